@@ -1,0 +1,37 @@
+# Builds JUCE's modules once per configuration as one static library, velto_juce,
+# that every target shares. Each module is one object file in the archive, so a
+# target that uses only juce_core (VeltoAPI, the console programs) links only that.
+
+find_package (JUCE CONFIG REQUIRED)
+
+set (VELTO_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1)
+
+function (velto_add_juce_library target)
+    add_library (${target} STATIC)
+    foreach (module IN LISTS ARGN)
+        target_link_libraries (${target} PRIVATE juce::${module})
+        # Consumers need the headers and the module definitions, but must not
+        # compile the module sources again.
+        target_include_directories (${target} SYSTEM PUBLIC
+            $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions (${target} PUBLIC
+            $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+    target_compile_definitions (${target} PUBLIC ${VELTO_JUCE_DEFINITIONS})
+    set_target_properties (${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                                CXX_VISIBILITY_PRESET hidden
+                                                VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options (${target} PRIVATE -w)
+endfunction()
+
+velto_add_juce_library (velto_juce juce_core juce_events juce_data_structures
+                                    juce_graphics juce_gui_basics juce_gui_extra)
+find_package (Threads REQUIRED)
+target_link_libraries (velto_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS}
+                                  PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
