@@ -37,3 +37,24 @@ add_compile_definitions (VELTO_VERSION_STRING="${VELTO_VERSION}")
 # sought beside the program are found without any search path.
 set (CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set (CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+
+# velto_folder_wanted (name result): whether a folder takes part in this build (see VELTO_ONLY).
+function (velto_folder_wanted name result)
+    if (NOT VELTO_ONLY OR name IN_LIST VELTO_ONLY)
+        set (${result} TRUE PARENT_SCOPE)
+    else()
+        set (${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# velto_add_subfolders (): adds every subfolder of the current folder that has a CMakeLists.txt.
+function (velto_add_subfolders)
+    file (GLOB dirs LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list (SORT dirs)
+    foreach (dir IN LISTS dirs)
+        velto_folder_wanted (${dir} wanted)
+        if (wanted AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+            add_subdirectory (${dir})
+        endif()
+    endforeach()
+endfunction()
