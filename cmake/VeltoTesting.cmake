@@ -12,3 +12,6 @@ function (velto_add_test_executable name)
     gtest_discover_tests (${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                           PROPERTIES ENVIRONMENT "VELTO_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
+
+# The test main for executables that need JUCE's message manager.
+set (VELTO_JUCE_TEST_MAIN "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp")

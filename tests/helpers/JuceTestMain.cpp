@@ -1,0 +1,11 @@
+// Test main for tests that use JUCE: timers, change broadcasters and PropertiesFile
+// need a MessageManager, which this sets up without any display.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
