@@ -1,0 +1,104 @@
+#include "APIState.h"
+
+#include <cstdlib>
+
+namespace velto::api
+{
+
+namespace
+{
+    // A plain pointer, not an owning static: it must outlive every static of the
+    // library so the exit handler can still destroy the state (see registerExitHandler).
+    APIState* currentState = nullptr;
+
+    /** Discards every log line: the library has no log of its own and must keep the
+        host's standard output and error clean.
+    */
+    class DiscardingLogger : public juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    };
+
+    void installDiscardingLogger()
+    {
+        // Never deleted: log lines may still come while statics are torn down at exit.
+        static auto* logger = new DiscardingLogger();
+        juce::Logger::setCurrentLogger (logger);
+    }
+
+    void destroyCurrentStateAtExit()
+    {
+        APIState::shutdown();
+    }
+
+    // Exit handlers run in reverse order of registration, so one registered after the
+    // first state was built runs before the statics that a state's destruction uses
+    // (made while building it). It also runs when the host unloads the library.
+    void registerExitHandler()
+    {
+        static bool registered = false;
+
+        if (! registered)
+            registered = std::atexit (destroyCurrentStateAtExit) == 0;
+    }
+}
+
+//==============================================================================
+APIState::APIState()
+    : unit (units.getSelectedUnit()),
+      deviceParameters (unit, &lastError, &changeNotifier)
+{
+    createModuleAPIs();
+}
+
+APIState::~APIState()
+{
+    deviceParameters.releaseUnit();
+    moduleAPIs.clear (true); // deletes from the last slot to the first
+}
+
+void APIState::createModuleAPIs()
+{
+    if (unit == nullptr)
+        return;
+
+    const auto types = unit->readActualModuleTypes();
+
+    for (int slot = 0; slot < types.size(); ++slot)
+        moduleAPIs.add (createModuleAPI (types[slot], unit, &lastError, static_cast<juce::uint8> (slot),
+                                         &changeNotifier.changed)
+                            .release());
+}
+
+ModuleAPI* APIState::getModuleAPI (int slot) const noexcept
+{
+    if (static_cast<unsigned int> (slot) >= static_cast<unsigned int> (moduleAPIs.size()))
+        return nullptr;
+
+    return moduleAPIs.getUnchecked (slot);
+}
+
+//==============================================================================
+APIState* APIState::getCurrent() noexcept
+{
+    return currentState;
+}
+
+void APIState::initialise()
+{
+    installDiscardingLogger();
+
+    auto* previous = currentState;
+    currentState = new APIState();
+    registerExitHandler();
+    delete previous;
+}
+
+void APIState::shutdown()
+{
+    auto* previous = currentState;
+    currentState = nullptr;
+    delete previous;
+}
+
+} // namespace velto::api
