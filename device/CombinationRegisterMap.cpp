@@ -6,30 +6,30 @@ namespace CombinationRegisterMap
 {
 namespace
 {
-constexpr juce::uint16 fiveVoltBit = 0x8000;
-constexpr juce::uint16 variableBit = 0x4000;
-constexpr juce::uint16 targetMask = 0x1FFF;
-constexpr juce::uint16 countMask = 0x0FFF;
+    constexpr juce::uint16 fiveVoltBit = 0x8000;
+    constexpr juce::uint16 variableBit = 0x4000;
+    constexpr juce::uint16 targetMask = 0x1FFF;
+    constexpr juce::uint16 countMask = 0x0FFF;
 
-const CurrentRange* getCurrentRanges()
-{
-    // The micro ranges are labelled with the Greek letter mu (U+03BC), not the micro sign.
-    const auto micro = juce::String::charToString ((juce::juce_wchar) 0x03BC) + "A";
+    const CurrentRange* getCurrentRanges()
+    {
+        // The micro ranges are labelled with the Greek letter mu (U+03BC), not the micro sign.
+        const auto micro = juce::String::charToString ((juce::juce_wchar) 0x03BC) + "A";
 
-    static const CurrentRange ranges[numCurrentRanges] = {
-        { "250 " + micro, micro, 0.00025, 6.25e-8, 1000000.0 },
-        { "1250 " + micro, micro, 0.00125, 3.125e-7, 1000000.0 },
-        { "250 mA", "mA", 0.25, 6.25e-5, 1000.0 },
-        { "1250 mA", "mA", 1.25, 3.125e-4, 1000.0 },
-    };
+        static const CurrentRange ranges[numCurrentRanges] = {
+            {"250 " + micro, micro, 0.00025, 6.25e-8, 1000000.0},
+            {"1250 " + micro, micro, 0.00125, 3.125e-7, 1000000.0},
+            {"250 mA", "mA", 0.25, 6.25e-5, 1000.0},
+            {"1250 mA", "mA", 1.25, 3.125e-4, 1000.0},
+        };
 
-    return ranges;
-}
+        return ranges;
+    }
 
-juce::uint16 withBit (juce::uint16 word, juce::uint16 bit, bool on) noexcept
-{
-    return (juce::uint16) (on ? (word | bit) : (word & ~bit));
-}
+    juce::uint16 withBit (juce::uint16 word, juce::uint16 bit, bool on) noexcept
+    {
+        return (juce::uint16) (on ? (word | bit) : (word & ~bit));
+    }
 } // namespace
 
 juce::String firmwareVersionText (juce::uint16 firmwareWord)
@@ -81,7 +81,7 @@ std::optional<int> thresholdToCount (int rangeIndex, double amperes, CountRoundi
     const auto* range = findCurrentRange (rangeIndex);
 
     // A negative or non-finite threshold would wrap or be undefined once made an integer.
-    if (range == nullptr || ! std::isfinite (amperes) || amperes < 0.0)
+    if (range == nullptr || !std::isfinite (amperes) || amperes < 0.0)
         return std::nullopt;
 
     // Limit while still a double: a huge quotient does not fit an int.

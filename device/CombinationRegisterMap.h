@@ -80,9 +80,9 @@ constexpr int limitTargetMillivolts (int millivolts) noexcept
 /** The DC power control word (register 4). */
 struct DCPower
 {
-    bool fiveVoltOn = false;     /**< bit 15 */
-    bool variableOn = false;     /**< bit 14 */
-    int targetMillivolts = 600;  /**< bits 0-12 */
+    bool fiveVoltOn = false;    /**< bit 15 */
+    bool variableOn = false;    /**< bit 14 */
+    int targetMillivolts = 600; /**< bits 0-12 */
 
     bool operator== (const DCPower& other) const noexcept
     {
@@ -109,8 +109,8 @@ constexpr int measuredMillivolts (juce::uint16 word) noexcept { return word & 0x
 /** One DC current measurement range: its labels, full scale and the value of one count in registers 6 and 7. */
 struct CurrentRange
 {
-    juce::String name;        /**< e.g. "250 mA" (the micro ranges use the Greek letter mu, U+03BC) */
-    juce::String units;       /**< "μA" or "mA" */
+    juce::String name;  /**< e.g. "250 mA" (the micro ranges use the Greek letter mu, U+03BC) */
+    juce::String units; /**< "μA" or "mA" */
     double fullScaleAmps;
     double ampsPerStep;       /**< full scale / 4000 */
     double displayMultiplier; /**< turns amperes into the unit of the label */

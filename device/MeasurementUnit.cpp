@@ -32,16 +32,16 @@ UnitValue makeUnitValue (double number, MeasurementUnit unit) noexcept
     switch (unit.getKind())
     {
         case MeasurementUnit::Kind::percent:
-            return { unit, number * 0.01 };
+            return {unit, number * 0.01};
         case MeasurementUnit::Kind::rms:
-            return { unit, number * sqrtTwo };
+            return {unit, number * sqrtTwo};
         case MeasurementUnit::Kind::decibel:
-            return { unit, std::pow (10.0, number * 0.05) * unit.getDecibelReference() };
+            return {unit, std::pow (10.0, number * 0.05) * unit.getDecibelReference()};
         case MeasurementUnit::Kind::linear:
             break;
     }
 
-    return { unit, number };
+    return {unit, number};
 }
 
 double UnitValue::toNumber() const noexcept

@@ -129,7 +129,7 @@ struct UnitValue
     double toNumber() const noexcept;
 
     bool operator== (const UnitValue& other) const noexcept { return unit == other.unit && value == other.value; }
-    bool operator!= (const UnitValue& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const UnitValue& other) const noexcept { return !operator== (other); }
 };
 
 /** Stores the unit and the number converted by the unit's kind: percent times 0.01,

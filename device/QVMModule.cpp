@@ -19,16 +19,24 @@ std::unique_ptr<QVMModule> QVMModule::createModule (int typeCode, Placement wher
 {
     switch (typeCode)
     {
-        case 1:  return std::make_unique<QVMAModule> (where);
-        case 2:  return std::make_unique<QVMSModule> (where);
-        case 3:  return std::make_unique<QVMMModule> (where);
-        case 4:  return std::make_unique<QVMLModule> (where);
+        case 1:
+            return std::make_unique<QVMAModule> (where);
+        case 2:
+            return std::make_unique<QVMSModule> (where);
+        case 3:
+            return std::make_unique<QVMMModule> (where);
+        case 4:
+            return std::make_unique<QVMLModule> (where);
         case 5:
         case 6:
-        case 11: return std::make_unique<QVMTModule> (where, (juce::uint8) typeCode);
-        case 7:  return std::make_unique<QVMCModule> (where);
-        case 9:  return std::make_unique<QVMHModule> (where);
-        case 10: return std::make_unique<QVMBTModule> (where);
+        case 11:
+            return std::make_unique<QVMTModule> (where, (juce::uint8) typeCode);
+        case 7:
+            return std::make_unique<QVMCModule> (where);
+        case 9:
+            return std::make_unique<QVMHModule> (where);
+        case 10:
+            return std::make_unique<QVMBTModule> (where);
 
         case 14:
             where.actualType = 14;

@@ -102,7 +102,7 @@ juce::String QVMTModule::getInputChannelName (int channel) const { return number
 ClockSourceList QVMTModule::getClockSources() const
 {
     // The unit numbers the TDM clock by the slot it comes from.
-    return { ClockSource { getSlotIndex() == 0 ? 3 : 4, "TDM" } };
+    return {ClockSource{getSlotIndex() == 0 ? 3 : 4, "TDM"}};
 }
 
 int QVMTModule::getMaxSampleRate() const { return singleSpeedRate; }

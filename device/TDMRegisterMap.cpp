@@ -6,9 +6,12 @@ std::optional<int> bitsPerWordForCode (int code) noexcept
 {
     switch (code)
     {
-        case 2: return 24;
-        case 3: return 32;
-        default: return std::nullopt;
+        case 2:
+            return 24;
+        case 3:
+            return 32;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -16,9 +19,12 @@ std::optional<int> codeForBitsPerWord (int bitsPerWord) noexcept
 {
     switch (bitsPerWord)
     {
-        case 24: return 2;
-        case 32: return 3;
-        default: return std::nullopt;
+        case 24:
+            return 2;
+        case 32:
+            return 3;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -26,10 +32,14 @@ std::optional<int> bitsPerFrameForCode (int code) noexcept
 {
     switch (code)
     {
-        case 1: return 64;
-        case 2: return 128;
-        case 3: return 256;
-        default: return std::nullopt;
+        case 1:
+            return 64;
+        case 2:
+            return 128;
+        case 3:
+            return 256;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -37,10 +47,14 @@ std::optional<int> codeForBitsPerFrame (int bitsPerFrame) noexcept
 {
     switch (bitsPerFrame)
     {
-        case 64: return 1;
-        case 128: return 2;
-        case 256: return 3;
-        default: return std::nullopt;
+        case 64:
+            return 1;
+        case 128:
+            return 2;
+        case 256:
+            return 3;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -48,14 +62,14 @@ std::optional<int> codeForBitsPerFrame (int bitsPerFrame) noexcept
 bool ControlSettings::operator== (const ControlSettings& other) const noexcept
 {
     return bitsPerWord == other.bitsPerWord
-        && bitsPerFrame == other.bitsPerFrame
-        && clockSink == other.clockSink
-        && shiftEnabled == other.shiftEnabled
-        && shiftBits == other.shiftBits
-        && phaseDelay == other.phaseDelay
-        && sclkInverted == other.sclkInverted
-        && debugOutput == other.debugOutput
-        && logicLevelHigh == other.logicLevelHigh;
+           && bitsPerFrame == other.bitsPerFrame
+           && clockSink == other.clockSink
+           && shiftEnabled == other.shiftEnabled
+           && shiftBits == other.shiftBits
+           && phaseDelay == other.phaseDelay
+           && sclkInverted == other.sclkInverted
+           && debugOutput == other.debugOutput
+           && logicLevelHigh == other.logicLevelHigh;
 }
 
 ControlSettings decodeControl (juce::uint16 word) noexcept
@@ -95,10 +109,10 @@ juce::uint16 encodeControl (const ControlSettings& settings) noexcept
 //==============================================================================
 namespace
 {
-int frameLengthOrDefault (int bitsPerFrame) noexcept
-{
-    return isValidFrameLength (bitsPerFrame) ? bitsPerFrame : 256;
-}
+    int frameLengthOrDefault (int bitsPerFrame) noexcept
+    {
+        return isValidFrameLength (bitsPerFrame) ? bitsPerFrame : 256;
+    }
 } // namespace
 
 FsyncSettings decodeFsync (juce::uint16 word, int bitsPerFrame) noexcept

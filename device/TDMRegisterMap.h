@@ -50,19 +50,19 @@ struct Field
 };
 
 /** Fields of the control register. Bits 6, 8 and 11 have no meaning. */
-constexpr Field wordLengthField { 0, 2 };  /**< 2: 24-bit words, 3: 32-bit words */
-constexpr Field frameLengthField { 2, 2 }; /**< 1: 64, 2: 128, 3: 256 bits per frame */
-constexpr Field phaseDelayField { 4, 1 };  /**< delay by half a bit (FSYNC and input in sink mode, FSYNC in source mode) */
-constexpr Field sclkPolarityField { 5, 1 }; /**< 1: SCLK inverted */
-constexpr Field shiftEnableField { 7, 1 }; /**< output advanced in sink mode, input sampled later in source mode */
-constexpr Field clockSinkField { 9, 1 };   /**< 1: clock sink, 0: clock source */
-constexpr Field debugOutputField { 10, 1 };
-constexpr Field shiftAmountField { 12, 3 }; /**< 1 to 7 bits; a stored 0 counts as 1 */
-constexpr Field logicLevelField { 15, 1 };  /**< 0: 1.8 V, 1: 3.3 V */
+constexpr Field wordLengthField{0, 2};   /**< 2: 24-bit words, 3: 32-bit words */
+constexpr Field frameLengthField{2, 2};  /**< 1: 64, 2: 128, 3: 256 bits per frame */
+constexpr Field phaseDelayField{4, 1};   /**< delay by half a bit (FSYNC and input in sink mode, FSYNC in source mode) */
+constexpr Field sclkPolarityField{5, 1}; /**< 1: SCLK inverted */
+constexpr Field shiftEnableField{7, 1};  /**< output advanced in sink mode, input sampled later in source mode */
+constexpr Field clockSinkField{9, 1};    /**< 1: clock sink, 0: clock source */
+constexpr Field debugOutputField{10, 1};
+constexpr Field shiftAmountField{12, 3}; /**< 1 to 7 bits; a stored 0 counts as 1 */
+constexpr Field logicLevelField{15, 1};  /**< 0: 1.8 V, 1: 3.3 V */
 
 /** Fields of the FSYNC register. */
-constexpr Field fsyncPositionField { 0, 8 }; /**< start of FSYNC within the frame, in bits */
-constexpr Field fsyncWidthField { 8, 8 };    /**< width of FSYNC's high section, in bits */
+constexpr Field fsyncPositionField{0, 8}; /**< start of FSYNC within the frame, in bits */
+constexpr Field fsyncWidthField{8, 8};    /**< width of FSYNC's high section, in bits */
 
 //==============================================================================
 /** The word length of a word-length code (2: 24, 3: 32), or nothing for another code. */
@@ -98,13 +98,13 @@ struct ControlSettings
     bool clockSink = true;
     bool shiftEnabled = false; /**< the output shift in sink mode, the input shift in source mode */
     int shiftBits = 1;
-    bool phaseDelay = false;   /**< the input phase delay in sink mode, the output phase delay in source mode */
+    bool phaseDelay = false; /**< the input phase delay in sink mode, the output phase delay in source mode */
     bool sclkInverted = false;
     bool debugOutput = false;
     bool logicLevelHigh = false; /**< 3.3 V rather than 1.8 V */
 
     bool operator== (const ControlSettings& other) const noexcept;
-    bool operator!= (const ControlSettings& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const ControlSettings& other) const noexcept { return !operator== (other); }
 };
 
 /** Decodes a control word the way the control panel reads it: frame-length code 0 is taken as 256 bits,
@@ -126,7 +126,7 @@ struct FsyncSettings
     int width = 1;
 
     bool operator== (const FsyncSettings& other) const noexcept { return position == other.position && width == other.width; }
-    bool operator!= (const FsyncSettings& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const FsyncSettings& other) const noexcept { return !operator== (other); }
 };
 
 /** Decodes an FSYNC word the way the control panel reads it, for a frame length: the position limited to

@@ -18,13 +18,13 @@ TEST (MeasurementUnit, FactoriesHaveTheirWords)
     constexpr auto voltWord = 0xFFFD0102ull;
 
     const FactoryCase cases[] = {
-        { "dimensionless", MeasurementUnit::dimensionless(), 0 },
-        { "percent", MeasurementUnit::percent(), 0x100000000ull },
-        { "volt", MeasurementUnit::volt(), voltWord },
-        { "ampere", MeasurementUnit::ampere(), 0x1000000ull },
-        { "dBV", MeasurementUnit::dBV(), voltWord | (3ull << 32) | (1ull << 40) },
-        { "dBu", MeasurementUnit::dBu(), voltWord | (3ull << 32) | (2ull << 40) },
-        { "dBFS", MeasurementUnit::dBFS(), (3ull << 32) | (4ull << 40) },
+        {"dimensionless", MeasurementUnit::dimensionless(), 0},
+        {"percent", MeasurementUnit::percent(), 0x100000000ull},
+        {"volt", MeasurementUnit::volt(), voltWord},
+        {"ampere", MeasurementUnit::ampere(), 0x1000000ull},
+        {"dBV", MeasurementUnit::dBV(), voltWord | (3ull << 32) | (1ull << 40)},
+        {"dBu", MeasurementUnit::dBu(), voltWord | (3ull << 32) | (2ull << 40)},
+        {"dBFS", MeasurementUnit::dBFS(), (3ull << 32) | (4ull << 40)},
     };
 
     for (const auto& c : cases)
@@ -66,15 +66,15 @@ TEST (MeasurementUnit, MakeUnitValueConvertsByKind)
     const auto rms = MeasurementUnit::volt().withKind (MeasurementUnit::Kind::rms, 0);
 
     const ConversionCase cases[] = {
-        { "QVM-A full scale", 13.5, MeasurementUnit::volt(), 13.5 },
-        { "dimensionless one", 1.0, MeasurementUnit::dimensionless(), 1.0 },
-        { "0 dBu", 0.0, MeasurementUnit::dBu(), 1.0954451150103321 },
-        { "0 dBV", 0.0, MeasurementUnit::dBV(), 1.4142135623730951 },
-        { "-20 dBFS", -20.0, MeasurementUnit::dBFS(), 0.1 },
-        { "+20 dBV", 20.0, MeasurementUnit::dBV(), 14.142135623730951 },
-        { "50 percent", 50.0, MeasurementUnit::percent(), 0.5 },
-        { "1 V RMS", 1.0, rms, 1.4142135623730951 },
-        { "unknown kind is linear", 7.0, MeasurementUnit::volt().withKind ((MeasurementUnit::Kind) 9, 0), 7.0 },
+        {"QVM-A full scale", 13.5, MeasurementUnit::volt(), 13.5},
+        {"dimensionless one", 1.0, MeasurementUnit::dimensionless(), 1.0},
+        {"0 dBu", 0.0, MeasurementUnit::dBu(), 1.0954451150103321},
+        {"0 dBV", 0.0, MeasurementUnit::dBV(), 1.4142135623730951},
+        {"-20 dBFS", -20.0, MeasurementUnit::dBFS(), 0.1},
+        {"+20 dBV", 20.0, MeasurementUnit::dBV(), 14.142135623730951},
+        {"50 percent", 50.0, MeasurementUnit::percent(), 0.5},
+        {"1 V RMS", 1.0, rms, 1.4142135623730951},
+        {"unknown kind is linear", 7.0, MeasurementUnit::volt().withKind ((MeasurementUnit::Kind) 9, 0), 7.0},
     };
 
     for (const auto& c : cases)
@@ -89,7 +89,7 @@ TEST (MeasurementUnit, MakeUnitValueConvertsByKind)
 
 TEST (MeasurementUnit, ReferenceIndexOutsideTheTableCountsAsOne)
 {
-    for (auto index : { 5, 6, 127, -1, -128 })
+    for (auto index : {5, 6, 127, -1, -128})
     {
         SCOPED_TRACE (index);
         const auto unit = MeasurementUnit::volt().withKind (MeasurementUnit::Kind::decibel, index);
@@ -103,6 +103,6 @@ TEST (MeasurementUnit, ReferenceIndexOutsideTheTableCountsAsOne)
 
 TEST (MeasurementUnit, DecibelOfNothingIsMinusInfinity)
 {
-    EXPECT_TRUE (std::isinf (UnitValue { MeasurementUnit::dBFS(), 0.0 }.toNumber()));
+    EXPECT_TRUE (std::isinf (UnitValue{MeasurementUnit::dBFS(), 0.0}.toNumber()));
 }
 } // namespace

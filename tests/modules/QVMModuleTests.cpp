@@ -24,23 +24,23 @@ struct ModuleCase
 };
 
 const ModuleCase moduleCases[] = {
-    { 0, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {} },
-    { 1, 1, "QVM-A", 4, 2, 192000, false, true, 0, 11, "IN 1", "OUT 1", "IN 4", "OUT 2", 13.5, { 1, 10, 100 } },
-    { 2, 2, "QVM-S", 4, 2, 192000, true, true, 0, 11, "MIC1", "SPKR", "IMON", "AMP1", 13.5, {} },
-    { 3, 3, "QVM-M", 10, 10, 48000, false, false, 1, 12, "MB1", "MB1", "MB10", "MB10", fullScaleOne, {} },
-    { 4, 4, "QVM-L", 4, 2, 192000, false, true, 0, 14, "MIC1", "LINE1", "MIC4", "LINE2", 2.65, { 1, 10, 100 } },
-    { 5, 5, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {} },
-    { 6, 6, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {} },
-    { 7, 7, "QVM-C", 4, 2, 192000, true, true, 0, 14, "IN1", "OUT1", "IN4", "OUT2", fullScaleOne, {} },
-    { 8, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {} },
-    { 9, 9, "QVM-H", 4, 2, 192000, true, true, 0, 15, "MIC1", "LEFT", "IMON", "RIGHT", 4.242640687119286, { 1, 10, 100 } },
-    { 10, 10, "QVM-B", 2, 2, 48000, false, false, 7, 16, "BT IN1", "BT OUT1", "BT IN2", "BT OUT2", fullScaleOne, {} },
-    { 11, 11, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {} },
-    { 12, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {} },
-    { 13, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {} },
-    { 14, 14, "ZTQ Analog", 8, 4, 192000, true, true, 8, 17, "IN 1", "OUT 1", "IN 8", "OUT 4", 13.5, { 1, 2, 4, 8, 16, 32, 64, 128 } },
-    { 15, 15, "ZTQ Digital", 2, 2, 192000, true, true, 10, 18, "DIG 1", "DIG 1", "DIG 2", "DIG 2", fullScaleOne, {} },
-    { 200, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {} },
+    {0, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
+    {1, 1, "QVM-A", 4, 2, 192000, false, true, 0, 11, "IN 1", "OUT 1", "IN 4", "OUT 2", 13.5, {1, 10, 100}},
+    {2, 2, "QVM-S", 4, 2, 192000, true, true, 0, 11, "MIC1", "SPKR", "IMON", "AMP1", 13.5, {}},
+    {3, 3, "QVM-M", 10, 10, 48000, false, false, 1, 12, "MB1", "MB1", "MB10", "MB10", fullScaleOne, {}},
+    {4, 4, "QVM-L", 4, 2, 192000, false, true, 0, 14, "MIC1", "LINE1", "MIC4", "LINE2", 2.65, {1, 10, 100}},
+    {5, 5, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {}},
+    {6, 6, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {}},
+    {7, 7, "QVM-C", 4, 2, 192000, true, true, 0, 14, "IN1", "OUT1", "IN4", "OUT2", fullScaleOne, {}},
+    {8, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
+    {9, 9, "QVM-H", 4, 2, 192000, true, true, 0, 15, "MIC1", "LEFT", "IMON", "RIGHT", 4.242640687119286, {1, 10, 100}},
+    {10, 10, "QVM-B", 2, 2, 48000, false, false, 7, 16, "BT IN1", "BT OUT1", "BT IN2", "BT OUT2", fullScaleOne, {}},
+    {11, 11, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {}},
+    {12, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
+    {13, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
+    {14, 14, "ZTQ Analog", 8, 4, 192000, true, true, 8, 17, "IN 1", "OUT 1", "IN 8", "OUT 4", 13.5, {1, 2, 4, 8, 16, 32, 64, 128}},
+    {15, 15, "ZTQ Digital", 2, 2, 192000, true, true, 10, 18, "DIG 1", "DIG 1", "DIG 2", "DIG 2", fullScaleOne, {}},
+    {200, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
 };
 
 std::unique_ptr<QVMModule> makeModule (int typeCode, juce::uint16 family = 0x4000, int actualType = -1)
@@ -106,15 +106,15 @@ struct ChannelCase
 TEST (QVMModule, ChannelsThatDifferWithinAModule)
 {
     const ChannelCase cases[] = {
-        { 2, 1, 0, 11, "MIC2", "AMP1" },
-        { 2, 2, 2, 11, "VMON", "AMP1" },
-        { 2, 3, 3, 11, "IMON", "AMP1" },
-        { 9, 2, 5, 15, "VMON", "RIGHT" },
-        { 9, 3, 6, 15, "IMON", "RIGHT" },
-        { 14, 1, 8, 17, "IN 2", "OUT 2" },
-        { 14, 2, 9, 19, "IN 3", "OUT 3" },
-        { 14, 3, 9, 19, "IN 4", "OUT 4" },
-        { 14, 4, 8, 19, "IN 5", "OUT 5" },
+        {2, 1, 0, 11, "MIC2", "AMP1"},
+        {2, 2, 2, 11, "VMON", "AMP1"},
+        {2, 3, 3, 11, "IMON", "AMP1"},
+        {9, 2, 5, 15, "VMON", "RIGHT"},
+        {9, 3, 6, 15, "IMON", "RIGHT"},
+        {14, 1, 8, 17, "IN 2", "OUT 2"},
+        {14, 2, 9, 19, "IN 3", "OUT 3"},
+        {14, 3, 9, 19, "IN 4", "OUT 4"},
+        {14, 4, 8, 19, "IN 5", "OUT 5"},
     };
 
     for (const auto& c : cases)
@@ -163,32 +163,32 @@ void expectLayout (const juce::OwnedArray<QVMModule>& modules, std::initializer_
 
 TEST (QVMModule, CreateModulesNumbersChannelsOnAcrossSlots)
 {
-    expectLayout (QVMModule::createModules ({ 1, 0 }, { 1, 0 }, 0x4000),
-                  { { 1, 1, 0, 4, 0, 2 }, { 0, 0, 4, 0, 2, 0 } });
+    expectLayout (QVMModule::createModules ({1, 0}, {1, 0}, 0x4000),
+                  {{1, 1, 0, 4, 0, 2}, {0, 0, 4, 0, 2, 0}});
 
-    expectLayout (QVMModule::createModules ({ 1, 3 }, {}, 0x4000),
-                  { { 1, 1, 0, 4, 0, 2 }, { 3, 3, 4, 10, 2, 10 } });
+    expectLayout (QVMModule::createModules ({1, 3}, {}, 0x4000),
+                  {{1, 1, 0, 4, 0, 2}, {3, 3, 4, 10, 2, 10}});
 
-    expectLayout (QVMModule::createModules ({ 0, 9 }, { 8, 9 }, 0x4000),
-                  { { 0, 0, 0, 0, 0, 0 }, { 9, 9, 0, 4, 0, 2 } });
+    expectLayout (QVMModule::createModules ({0, 9}, {8, 9}, 0x4000),
+                  {{0, 0, 0, 0, 0, 0}, {9, 9, 0, 4, 0, 2}});
 
     // A ZTQ unit's modules keep their own actual types whatever the unit answered.
-    expectLayout (QVMModule::createModules ({ 14, 15 }, { 3, 3 }, 0x6000),
-                  { { 14, 14, 0, 8, 0, 4 }, { 15, 15, 8, 2, 4, 2 } });
+    expectLayout (QVMModule::createModules ({14, 15}, {3, 3}, 0x6000),
+                  {{14, 14, 0, 8, 0, 4}, {15, 15, 8, 2, 4, 2}});
 
-    EXPECT_TRUE (QVMModule::createModules ({}, { 1, 1 }, 0x4000).isEmpty());
+    EXPECT_TRUE (QVMModule::createModules ({}, {1, 1}, 0x4000).isEmpty());
 }
 
 TEST (QVMModule, TwoTDMModulesBringTheirOwnClockSources)
 {
-    const auto modules = QVMModule::createModules ({ 6, 6 }, { 6, 6 }, 0x4000);
+    const auto modules = QVMModule::createModules ({6, 6}, {6, 6}, 0x4000);
     ASSERT_EQ (modules.size(), 2);
 
     for (int slot = 0; slot < 2; ++slot)
     {
         EXPECT_EQ (modules[slot]->getType(), 6);
         EXPECT_EQ (modules[slot]->getMaxSampleRate(), 48000);
-        EXPECT_EQ (modules[slot]->getClockSources(), (ClockSourceList { ClockSource { 3 + slot, "TDM" } }));
+        EXPECT_EQ (modules[slot]->getClockSources(), (ClockSourceList{ClockSource{3 + slot, "TDM"}}));
     }
 
     EXPECT_EQ (modules[1]->getFirstInputChannel(), 10);
@@ -197,7 +197,7 @@ TEST (QVMModule, TwoTDMModulesBringTheirOwnClockSources)
 
 TEST (QVMModule, FirmwareFamilyIsCopiedIntoEveryModule)
 {
-    const auto modules = QVMModule::createModules ({ 1, 4 }, { 1, 4 }, 0x2000);
+    const auto modules = QVMModule::createModules ({1, 4}, {1, 4}, 0x2000);
     for (auto* module : modules)
     {
         EXPECT_EQ (module->getFirmwareFamily(), 0x2000);

@@ -32,11 +32,11 @@ struct PowerCase
 TEST (CombinationRegisterMap, DCPowerRegister)
 {
     const PowerCase cases[] = {
-        { { true, false, 3300 }, 0x8CE4 },
-        { { false, false, 100 }, 0x0258 },
-        { { false, false, 6000 }, 0x1388 },
-        { { false, true, 600 }, 0x4258 },
-        { { true, true, 5000 }, 0xD388 },
+        {{true, false, 3300}, 0x8CE4},
+        {{false, false, 100}, 0x0258},
+        {{false, false, 6000}, 0x1388},
+        {{false, true, 600}, 0x4258},
+        {{true, true, 5000}, 0xD388},
     };
 
     for (const auto& c : cases)
@@ -61,7 +61,7 @@ TEST (CombinationRegisterMap, DCPowerRegister)
 TEST (CombinationRegisterMap, CurrentRangesTable)
 {
     const auto mu = juce::String::charToString ((juce::juce_wchar) 0x03BC);
-    const char* names[] = { "250 ", "1250 ", "250 mA", "1250 mA" };
+    const char* names[] = {"250 ", "1250 ", "250 mA", "1250 mA"};
 
     for (int index = 0; index < Combo::numCurrentRanges; ++index)
     {
@@ -96,23 +96,23 @@ TEST (CombinationRegisterMap, OverCurrentThreshold)
     constexpr auto inf = std::numeric_limits<double>::infinity();
 
     const ThresholdCase cases[] = {
-        { 2, 0.1, nearest, 0x2640 },         // 1600 counts
-        { 2, 1.0, nearest, 0x2FF0 },         // limited to 4080 counts, 0.255 A
-        { 3, 1.0, truncate, 0x3C80 },        // 3200 counts
-        { 3, 10.0, truncate, 0x3FF0 },
-        { 2, 0.000093749, nearest, 0x2001 }, // 1.49998 counts
-        { 2, 0.000093751, nearest, 0x2002 },
-        { 2, 0.000093751, truncate, 0x2001 },
-        { 0, 1e300, nearest, 0x0FF0 },       // too big for an int until limited
-        { 1, 0.0, nearest, 0x1000 },
+        {2, 0.1, nearest, 0x2640},  // 1600 counts
+        {2, 1.0, nearest, 0x2FF0},  // limited to 4080 counts, 0.255 A
+        {3, 1.0, truncate, 0x3C80}, // 3200 counts
+        {3, 10.0, truncate, 0x3FF0},
+        {2, 0.000093749, nearest, 0x2001}, // 1.49998 counts
+        {2, 0.000093751, nearest, 0x2002},
+        {2, 0.000093751, truncate, 0x2001},
+        {0, 1e300, nearest, 0x0FF0}, // too big for an int until limited
+        {1, 0.0, nearest, 0x1000},
         // Refused instead of wrapping into the register.
-        { 2, -0.001, nearest, std::nullopt },
-        { 2, -1e-12, truncate, std::nullopt },
-        { 2, nan, nearest, std::nullopt },
-        { 2, inf, truncate, std::nullopt },
-        { 2, -inf, nearest, std::nullopt },
-        { 4, 0.1, nearest, std::nullopt },
-        { -1, 0.1, truncate, std::nullopt },
+        {2, -0.001, nearest, std::nullopt},
+        {2, -1e-12, truncate, std::nullopt},
+        {2, nan, nearest, std::nullopt},
+        {2, inf, truncate, std::nullopt},
+        {2, -inf, nearest, std::nullopt},
+        {4, 0.1, nearest, std::nullopt},
+        {-1, 0.1, truncate, std::nullopt},
     };
 
     for (const auto& c : cases)
@@ -198,14 +198,14 @@ TEST (TDMRegisterMap, ControlRegister)
 {
     //                  word     bpw  bpf  sink  shift bits delay sclk  debug 3.3V
     const ControlCase cases[] = {
-        { 0x020F, { 32, 256, true, false, 1, false, false, false, false }, true },
-        { 0x800E, { 24, 256, false, false, 1, false, false, false, true }, true },
-        { 0x7287, { 32, 64, true, true, 7, false, false, false, false }, true },
-        { 0x000E, { 24, 256, false, false, 1, false, false, false, false }, true },
-        { 0x0006, { 32, 64, false, false, 1, false, false, false, false }, false }, // 24-bit code needs 256-bit frames
-        { 0x0002, { 24, 256, false, false, 1, false, false, false, false }, false }, // frame code 0 reads as 256
-        { 0x2CB3, { 32, 256, false, true, 2, true, true, true, false }, false },    // bit 11 has no meaning
-        { 0x0B0B, { 32, 128, true, false, 1, false, false, false, false }, false },  // bits 8 and 11 have no meaning
+        {0x020F, {32, 256, true, false, 1, false, false, false, false}, true},
+        {0x800E, {24, 256, false, false, 1, false, false, false, true}, true},
+        {0x7287, {32, 64, true, true, 7, false, false, false, false}, true},
+        {0x000E, {24, 256, false, false, 1, false, false, false, false}, true},
+        {0x0006, {32, 64, false, false, 1, false, false, false, false}, false},  // 24-bit code needs 256-bit frames
+        {0x0002, {24, 256, false, false, 1, false, false, false, false}, false}, // frame code 0 reads as 256
+        {0x2CB3, {32, 256, false, true, 2, true, true, true, false}, false},     // bit 11 has no meaning
+        {0x0B0B, {32, 128, true, false, 1, false, false, false, false}, false},  // bits 8 and 11 have no meaning
     };
 
     for (const auto& c : cases)
@@ -221,9 +221,9 @@ TEST (TDMRegisterMap, ControlRegister)
 
     // The default settings, and the shift amount limited while on and zero while off.
     EXPECT_EQ (TDM::encodeControl ({}), 0x020F);
-    EXPECT_EQ (TDM::encodeControl ({ 32, 512, false, true, 9, false, false, false, false }), 0x708F);
-    EXPECT_EQ (TDM::encodeControl ({ 32, 256, false, false, 5, false, false, false, false }), 0x000F);
-    EXPECT_EQ (TDM::encodeControl ({ 32, 128, true, true, 0, true, true, true, true }), 0x96BB);
+    EXPECT_EQ (TDM::encodeControl ({32, 512, false, true, 9, false, false, false, false}), 0x708F);
+    EXPECT_EQ (TDM::encodeControl ({32, 256, false, false, 5, false, false, false, false}), 0x000F);
+    EXPECT_EQ (TDM::encodeControl ({32, 128, true, true, 0, true, true, true, true}), 0x96BB);
 }
 
 TEST (TDMRegisterMap, FieldsAndCodes)
@@ -268,11 +268,11 @@ struct FsyncCase
 TEST (TDMRegisterMap, FsyncRegister)
 {
     const FsyncCase decodes[] = {
-        { 0x2001, 256, { 1, 32 } },
-        { 0x0000, 256, { 0, 1 } },
-        { 0x0005, 128, { 5, 1 } },
-        { 0x5050, 64, { 63, 32 } },
-        { 0xFFFF, 128, { 127, 64 } },
+        {0x2001, 256, {1, 32}},
+        {0x0000, 256, {0, 1}},
+        {0x0005, 128, {5, 1}},
+        {0x5050, 64, {63, 32}},
+        {0xFFFF, 128, {127, 64}},
     };
 
     for (const auto& c : decodes)
@@ -281,11 +281,11 @@ TEST (TDMRegisterMap, FsyncRegister)
         EXPECT_EQ (TDM::decodeFsync (c.word, c.frame), c.settings);
     }
 
-    EXPECT_EQ (TDM::encodeFsync ({ 1, 32 }, 256), 0x2001);
-    EXPECT_EQ (TDM::encodeFsync ({ 0, 0 }, 256), 0x0100);
-    EXPECT_EQ (TDM::encodeFsync ({ -4, 40 }, 64), 0x2000);
-    EXPECT_EQ (TDM::encodeFsync ({ 300, 300 }, 128), 0x407F);
-    EXPECT_EQ (TDM::encodeFsync ({ 6, 4 }, 100), 0x0406); // an unknown frame length counts as 256
+    EXPECT_EQ (TDM::encodeFsync ({1, 32}, 256), 0x2001);
+    EXPECT_EQ (TDM::encodeFsync ({0, 0}, 256), 0x0100);
+    EXPECT_EQ (TDM::encodeFsync ({-4, 40}, 64), 0x2000);
+    EXPECT_EQ (TDM::encodeFsync ({300, 300}, 128), 0x407F);
+    EXPECT_EQ (TDM::encodeFsync ({6, 4}, 100), 0x0406); // an unknown frame length counts as 256
 }
 
 //==============================================================================
