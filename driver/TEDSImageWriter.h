@@ -117,7 +117,7 @@ public:
     */
     static uint32_t encodeRelativeResolution (double value, double start, double tolerancePercent, int numBits)
     {
-        if (! (value > start))
+        if (!(value > start))
             return 0;
 
         return clampRaw (std::log (value / start) / std::log (1.0 + 2.0 * tolerancePercent / 100.0), numBits);
@@ -145,7 +145,7 @@ private:
     {
         const auto rounded = std::round (raw);
 
-        if (! (rounded > 0.0))
+        if (!(rounded > 0.0))
             return 0;
 
         const auto limit = static_cast<double> (maxRaw (numBits));
@@ -215,17 +215,17 @@ struct MicrophoneTEDS
     double sensitivityVoltsPerPascal = 0.0502; ///< used when dual is empty (select case A clear)
     std::optional<DualSensitivity> dual;
     double referenceFrequencyHz = 250.0;
-    uint32_t polarization = 0;                 ///< 0 prepolarized, 1 28 V, 2 200 V
-    std::optional<double> testGainDecibels;    ///< select case B
-    uint32_t microphoneType = 0;               ///< 0 free field, 1 pressure, 2 random, 3 other
-    uint32_t microphoneSize = 1;               ///< 0 1", 1 1/2", 2 1/4", 3 1/8"
+    uint32_t polarization = 0;              ///< 0 prepolarized, 1 28 V, 2 200 V
+    std::optional<double> testGainDecibels; ///< select case B
+    uint32_t microphoneType = 0;            ///< 0 free field, 1 pressure, 2 random, 3 other
+    uint32_t microphoneSize = 1;            ///< 0 1", 1 1/2", 2 1/4", 3 1/8"
     double equivalentVolumeCubicMetres = 1.0e-8;
-    std::optional<MicrophoneTransferFunction> transferFunction = MicrophoneTransferFunction {};
-    uint32_t polarity = 0;                     ///< 0 positive, 1 negative
-    TEDSDate calibrationDate { 2026, 3, 12 };
-    std::string calibrationInitials = "KLM";   ///< three 5-bit characters
-    uint32_t calibrationPeriodDays = 365;      ///< 12 bits
-    uint32_t measurementLocationId = 12;       ///< 11 bits
+    std::optional<MicrophoneTransferFunction> transferFunction = MicrophoneTransferFunction{};
+    uint32_t polarity = 0; ///< 0 positive, 1 negative
+    TEDSDate calibrationDate{2026, 3, 12};
+    std::string calibrationInitials = "KLM"; ///< three 5-bit characters
+    uint32_t calibrationPeriodDays = 365;    ///< 12 bits
+    uint32_t measurementLocationId = 12;     ///< 11 bits
 };
 
 /** Template id of a microphone with built-in preamplifier. */
