@@ -1,0 +1,202 @@
+#include "DriverProcess.h"
+#include "UnitControls.h"
+
+#include "platform/BroadcastBus.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace velto::emu
+{
+
+void setEvent (DriverEvent event) noexcept
+{
+    if (event >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto ignored = ::write (event, &one, sizeof (one));
+    }
+}
+
+DriverProcess& DriverProcess::get()
+{
+    static DriverProcess process;
+    return process;
+}
+
+DriverProcess::DriverProcess()
+    : wakeDescriptor (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+DriverProcess::~DriverProcess()
+{
+    stopping = true;
+    setEvent (wakeDescriptor);
+
+    if (watcher.joinable())
+        watcher.join();
+
+    if (wakeDescriptor >= 0)
+        ::close (wakeDescriptor);
+}
+
+StateStore& DriverProcess::store()
+{
+    // Tests name a new folder per test: a new folder starts a new driver session.
+    auto folder = StateStore::resolveFolder();
+
+    if (currentStore == nullptr || folder != currentFolder)
+    {
+        currentStore = std::make_unique<StateStore> (folder);
+        currentFolder = folder;
+        enumerated.clear();
+        handles.clear();
+
+        {
+            std::lock_guard<std::mutex> guard (busMutex);
+            busFolder = currentStore->getBusFolder();
+        }
+
+        ++busVersion;
+        setEvent (wakeDescriptor);
+    }
+
+    return *currentStore;
+}
+
+uint32_t DriverProcess::call (const char* entryPoint, const Body& body)
+{
+    std::lock_guard<std::recursive_mutex> guard (mutex);
+    auto& stateStore = store();
+    uint32_t result = statusOk;
+
+    const auto status = stateStore.transact ([&] (EmulatorState& state)
+    {
+        if (entryPoint != nullptr)
+        {
+            if (const auto injected = takeCallFault (state, entryPoint); injected != 0)
+            {
+                result = injected;
+                return true;
+            }
+        }
+
+        bool changed = false;
+        result = body (state, changed);
+        return changed;
+    });
+
+    return status != statusOk ? status : result;
+}
+
+UnitState* DriverProcess::unitOf (EmulatorState& state, DriverHandle handle, uint32_t& status)
+{
+    const auto found = handles.find (handle);
+
+    if (found == handles.end())
+    {
+        status = statusInvalidHandle;
+        return nullptr;
+    }
+
+    auto* unit = state.findUnit (found->second.unitId);
+
+    if (unit == nullptr || ! unit->present || unit->plugCount != found->second.plugCount)
+    {
+        status = statusDeviceNotPresent;
+        return nullptr;
+    }
+
+    status = statusOk;
+    return unit;
+}
+
+//==============================================================================
+void DriverProcess::startWatching()
+{
+    if (! watcher.joinable() && wakeDescriptor >= 0)
+        watcher = std::thread ([this] { watch(); });
+}
+
+void DriverProcess::watch()
+{
+    std::unique_ptr<BroadcastReceiver> receiver;
+    int openedVersion = -1;
+    bool dfuPending = true;
+
+    while (! stopping)
+    {
+        if (openedVersion != busVersion)
+        {
+            openedVersion = busVersion;
+            std::lock_guard<std::mutex> guard (busMutex);
+            receiver = busFolder.empty() ? nullptr : std::make_unique<BroadcastReceiver> (busFolder);
+        }
+
+        pollfd fds[2] = { { wakeDescriptor, POLLIN, 0 }, { receiver != nullptr ? receiver->getDescriptor() : -1, POLLIN, 0 } };
+        const int ready = ::poll (fds, 2, dfuPending ? 50 : -1);
+
+        if (ready < 0 && errno != EINTR)
+            break;
+
+        uint64_t ignored = 0;
+
+        if ((fds[0].revents & POLLIN) != 0)
+            [[maybe_unused]] const auto got = ::read (wakeDescriptor, &ignored, sizeof (ignored));
+
+        bool arrival = false, removal = false, notify = false;
+        std::string text;
+
+        while (receiver != nullptr && receiver->receive (text, 0))
+        {
+            arrival = arrival || text == "arrival";
+            removal = removal || text == "removal";
+            notify = notify || text == "notify";
+            dfuPending = dfuPending || text == "dfu";
+        }
+
+        if (! stopping)
+            deliver (arrival, removal, notify, dfuPending);
+    }
+}
+
+void DriverProcess::deliver (bool arrival, bool removal, bool notify, bool& dfuPending)
+{
+    std::lock_guard<std::recursive_mutex> guard (mutex);
+
+    if (removal)
+        setEvent (removalEvent);
+
+    if (arrival)
+        setEvent (arrivalEvent);
+
+    if (! notify && ! dfuPending)
+        return;
+
+    // Reading the state also lets a download that ran out of time finish.
+    store().transact ([&] (EmulatorState& state)
+    {
+        dfuPending = state.dfu.active && ! state.dfu.finished;
+
+        for (auto& [id, handle] : handles)
+        {
+            if (handle.event < 0)
+                continue;
+
+            for (const auto& event : state.events)
+            {
+                if (event.unitId == handle.unitId && event.sequence > handle.signalledSequence)
+                {
+                    handle.signalledSequence = event.sequence;
+                    setEvent (handle.event);
+                }
+            }
+        }
+
+        return false;
+    });
+}
+
+} // namespace velto::emu

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DriverApi.h"
+#include "StateStore.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace velto::emu
+{
+
+/**
+    What the emulating driver keeps per process: the state folder in use, the
+    devices of the last enumeration, open handles, the registered events and the
+    firmware image loaded into the driver.
+
+    A watcher thread, started by the first event registration, listens on the
+    state folder's broadcast bus: other processes announce plug-and-play and
+    device notifications there, and the watcher sets this process's registered
+    events. Every entry point runs under one process-wide mutex.
+*/
+class DriverProcess
+{
+public:
+    static DriverProcess& get();
+    ~DriverProcess();
+
+    struct Handle
+    {
+        uint32_t unitId = 0;
+        uint32_t plugCount = 0;
+        DriverEvent event = -1;
+        uint64_t readSequence = 0;       ///< last notification read
+        uint64_t signalledSequence = 0;  ///< last notification the event was set for
+    };
+
+    /** Body of an entry point: acts on the state, sets changed when it must be written. */
+    using Body = std::function<uint32_t (EmulatorState&, bool& changed)>;
+
+    /** Runs a body in a transaction under the process mutex. A call fault of the
+        entry point (when named) fails it first.
+    */
+    uint32_t call (const char* entryPoint, const Body& body);
+
+    /** The unit of a handle, with the status why there is none. */
+    UnitState* unitOf (EmulatorState& state, DriverHandle handle, uint32_t& status);
+
+    /** Must be called under the mutex. */
+    StateStore& store();
+
+    std::recursive_mutex mutex;
+    std::vector<uint32_t> enumerated;
+    std::map<DriverHandle, Handle> handles;
+    DriverHandle nextHandle = 0x1001;
+    DriverEvent arrivalEvent = -1, removalEvent = -1;
+    std::vector<uint8_t> loadedImage;
+    bool imageLoaded = false;
+
+    /** Starts the watcher when it does not run yet. Call under the mutex. */
+    void startWatching();
+
+private:
+    DriverProcess();
+    void watch();
+    void deliver (bool arrival, bool removal, bool notify, bool& dfuPending);
+
+    std::unique_ptr<StateStore> currentStore;
+    std::string currentFolder;
+    std::mutex busMutex;
+    std::string busFolder;
+    std::atomic<int> busVersion { 0 };
+    std::atomic<bool> stopping { false };
+    int wakeDescriptor = -1;
+    std::thread watcher;
+};
+
+/** Sets an eventfd. */
+void setEvent (DriverEvent event) noexcept;
+
+} // namespace velto::emu
