@@ -10,7 +10,9 @@
 namespace velto
 {
 
-/** Bytes of TEDS memory that a unit returns for one input. */
+/** Bytes of TEDS memory that a unit returns for one input: the whole answer to a GET of the
+    input's TEDS control (entity 161, selector 133, channel = the input, 128 bytes).
+*/
 constexpr size_t tedsImageSize = 128;
 
 /**
@@ -34,7 +36,7 @@ public:
     }
 
     /** Writes the lowest numBits bits of value at the current position and moves on.
-        Bits above 32 are written as 0; a negative count writes nothing.
+        Bits beyond the 64 of value are written as 0; a negative count writes nothing.
     */
     void writeBits (uint64_t value, int numBits)
     {
