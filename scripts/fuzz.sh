@@ -7,7 +7,7 @@ source scripts/setup.sh
 
 seconds="${1:-60}"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target fuzzers
 
 for target in build/fuzz/bin/fuzz_*; do
     [ -x "$target" ] || continue
