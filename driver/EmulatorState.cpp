@@ -453,7 +453,7 @@ bool parseState (const std::string& text, EmulatorState& state, std::string& err
     state.asio.bufferSizes.clear();
     std::istringstream lines (text);
     std::string line;
-    int lineNumber = 0;
+    int lineNumber = 1;
     bool ended = false;
 
     auto fail = [&] (const std::string& why)
@@ -464,8 +464,6 @@ bool parseState (const std::string& text, EmulatorState& state, std::string& err
 
     if (! std::getline (lines, line) || line != stateHeader)
         return fail ("not an emulator state file (expected \"" + std::string (stateHeader) + "\")");
-
-    lineNumber = 1;
 
     while (std::getline (lines, line))
     {
