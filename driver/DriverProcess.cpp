@@ -1,8 +1,6 @@
 #include "DriverProcess.h"
 #include "UnitControls.h"
 
-#include "platform/BroadcastBus.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -59,8 +57,8 @@ StateStore& DriverProcess::store()
             busFolder = currentStore->getBusFolder();
         }
 
-        ++busVersion;
-        setEvent (wakeDescriptor);
+        if (watcher.joinable())
+            ensureReceiver();
     }
 
     return *currentStore;
@@ -116,26 +114,40 @@ UnitState* DriverProcess::unitOf (EmulatorState& state, DriverHandle handle, uin
 //==============================================================================
 void DriverProcess::startWatching()
 {
+    store();
+    ensureReceiver();
+
     if (! watcher.joinable() && wakeDescriptor >= 0)
         watcher = std::thread ([this] { watch(); });
 }
 
+void DriverProcess::ensureReceiver()
+{
+    {
+        std::lock_guard<std::mutex> guard (busMutex);
+
+        if (receiver != nullptr && receiver->getSocketPath().rfind (busFolder + "/", 0) == 0)
+            return;
+
+        receiver = busFolder.empty() ? nullptr : std::make_shared<BroadcastReceiver> (busFolder);
+    }
+
+    setEvent (wakeDescriptor);
+}
+
 void DriverProcess::watch()
 {
-    std::unique_ptr<BroadcastReceiver> receiver;
-    int openedVersion = -1;
     bool dfuPending = true;
 
     while (! stopping)
     {
-        if (openedVersion != busVersion)
+        std::shared_ptr<BroadcastReceiver> listening;
         {
-            openedVersion = busVersion;
             std::lock_guard<std::mutex> guard (busMutex);
-            receiver = busFolder.empty() ? nullptr : std::make_unique<BroadcastReceiver> (busFolder);
+            listening = receiver;
         }
 
-        pollfd fds[2] = { { wakeDescriptor, POLLIN, 0 }, { receiver != nullptr ? receiver->getDescriptor() : -1, POLLIN, 0 } };
+        pollfd fds[2] = { { wakeDescriptor, POLLIN, 0 }, { listening != nullptr ? listening->getDescriptor() : -1, POLLIN, 0 } };
         const int ready = ::poll (fds, 2, dfuPending ? 50 : -1);
 
         if (ready < 0 && errno != EINTR)
@@ -149,7 +161,7 @@ void DriverProcess::watch()
         bool arrival = false, removal = false, notify = false;
         std::string text;
 
-        while (receiver != nullptr && receiver->receive (text, 0))
+        while (listening != nullptr && listening->receive (text, 0))
         {
             arrival = arrival || text == "arrival";
             removal = removal || text == "removal";

@@ -3,6 +3,8 @@
 #include "DriverApi.h"
 #include "StateStore.h"
 
+#include "platform/BroadcastBus.h"
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -69,9 +71,11 @@ private:
 
     std::unique_ptr<StateStore> currentStore;
     std::string currentFolder;
+    void ensureReceiver();
+
     std::mutex busMutex;
     std::string busFolder;
-    std::atomic<int> busVersion { 0 };
+    std::shared_ptr<BroadcastReceiver> receiver;  ///< opened before a registration returns, so no message is missed
     std::atomic<bool> stopping { false };
     int wakeDescriptor = -1;
     std::thread watcher;

@@ -1,0 +1,145 @@
+#include "ConcurrentWriters.h"
+#include "PeerProcess.h"
+
+#include "driver/EmulatorControl.h"
+#include "platform/AutoResetEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/wait.h>
+
+using namespace velto::emu;
+using namespace velto::test;
+
+namespace
+{
+    LoadedDriver& driver()
+    {
+        static LoadedDriver loaded;
+        return loaded;
+    }
+
+    constexpr int eventTimeoutMs = 10000;
+
+    uint8_t readByte (DriverHandle device, uint32_t entity, uint32_t selector, uint32_t channel)
+    {
+        uint8_t value = 0;
+        EXPECT_EQ (driver().TUSBAUDIO_AudioControlRequestGet (device, entity, 1, selector, channel, &value, 1, nullptr, 1000), 0u);
+        return value;
+    }
+} // namespace
+
+TEST (DriverAcrossProcesses, SettingOfOneProcessIsReadByTheNext)
+{
+    ScopedEmulatorFolder folder;
+
+    ASSERT_EQ (runPeer ({ "set-gain", "2", "100" }), 0);
+    EXPECT_EQ (readByte (driver().open(), 161, 130, 2), 100);
+
+    // And the other way round: this process writes, a new process's library reads it back.
+    ASSERT_EQ (runPeer ({ "set-gain", "3", "10" }), 0);
+    EXPECT_EQ (readByte (driver().open(), 161, 130, 3), 10);
+    EXPECT_EQ (folder.emulator().getControlValue (1, 161, 130, 3), (std::vector<uint8_t> { 10 }));
+}
+
+TEST (DriverAcrossProcesses, ConcurrentWritersOfTwoProcessesKeepEveryWrite)
+{
+    ScopedEmulatorFolder folder ({ "mic" });
+    constexpr int threadsPerProcess = 3, writers = 2 * threadsPerProcess, rounds = 25;
+
+    const auto first = startPeer ({ "write", "0", std::to_string (threadsPerProcess), std::to_string (writers), std::to_string (rounds) });
+    const auto second = startPeer ({ "write", "3", std::to_string (threadsPerProcess), std::to_string (writers), std::to_string (rounds) });
+    ASSERT_EQ (waitPeer (first), 0);
+    ASSERT_EQ (waitPeer (second), 0);
+
+    const auto device = driver().open();
+
+    for (int index = 0; index < sharedControlCount; ++index)
+    {
+        const auto control = sharedControl (index);
+        EXPECT_EQ (readByte (device, control.entity, control.selector, control.channel), writtenValue (index % writers, rounds - 1, index))
+            << "control " << index;
+    }
+
+    EXPECT_EQ (folder.emulator().requestLog().size(), size_t (sharedControlCount * rounds + sharedControlCount));
+}
+
+TEST (DriverAcrossProcesses, PlugAndPlayEventsReachAnotherProcess)
+{
+    ScopedEmulatorFolder folder;
+    velto::AutoResetEvent arrival, removal;
+    ASSERT_EQ (driver().TUSBAUDIO_RegisterPnpNotification (arrival.getDescriptor(), removal.getDescriptor(), nullptr, 0, 0), 0u);
+
+    ASSERT_EQ (runPeer ({ "unplug", "1" }), 0);
+    EXPECT_TRUE (removal.wait (eventTimeoutMs));
+    ASSERT_EQ (driver().TUSBAUDIO_EnumerateDevices(), 0u);
+    EXPECT_EQ (driver().TUSBAUDIO_GetDeviceCount(), 0u);
+
+    ASSERT_EQ (runPeer ({ "plug", "ztq" }), 0);
+    EXPECT_TRUE (arrival.wait (eventTimeoutMs));
+    ASSERT_EQ (driver().TUSBAUDIO_EnumerateDevices(), 0u);
+    EXPECT_EQ (driver().TUSBAUDIO_GetDeviceCount(), 1u);
+
+    EXPECT_EQ (driver().TUSBAUDIO_UnregisterPnpNotification(), 0u);
+}
+
+TEST (DriverAcrossProcesses, SampleRateAndAsioChangesOfAnotherProcessSetTheDeviceEvent)
+{
+    ScopedEmulatorFolder folder;
+    auto& d = driver();
+    const auto device = d.open();
+    velto::AutoResetEvent notified;
+    ASSERT_EQ (d.TUSBAUDIO_RegisterDeviceNotification (device, driverNotificationCategories, notified.getDescriptor(), 0), 0u);
+
+    uint32_t type = 0;
+    uint8_t data[driverNotificationDataSize] = {};
+    EXPECT_EQ (d.TUSBAUDIO_ReadDeviceNotification (device, &type, data, sizeof (data), nullptr), uint32_t (statusNoNotification));
+
+    ASSERT_EQ (runPeer ({ "set-rate", "96000" }), 0);
+    ASSERT_TRUE (notified.wait (eventTimeoutMs));
+    ASSERT_EQ (d.TUSBAUDIO_ReadDeviceNotification (device, &type, data, sizeof (data), nullptr), 0u);
+    EXPECT_EQ (type, uint32_t (driverNotifySampleRateChanged));
+    EXPECT_EQ (d.TUSBAUDIO_ReadDeviceNotification (device, &type, data, sizeof (data), nullptr), uint32_t (statusNoNotification));
+
+    uint32_t rate = 0;
+    ASSERT_EQ (d.TUSBAUDIO_GetCurrentSampleRate (device, &rate), 0u);
+    EXPECT_EQ (rate, 96000u);
+
+    ASSERT_EQ (runPeer ({ "set-asio", "256" }), 0);
+    ASSERT_TRUE (notified.wait (eventTimeoutMs));
+    ASSERT_EQ (d.TUSBAUDIO_ReadDeviceNotification (device, &type, data, sizeof (data), nullptr), 0u);
+    EXPECT_EQ (type, uint32_t (driverNotifyAsioBufferChanged));
+}
+
+TEST (DriverStateFolder, CorruptStateFileGivesAClearErrorUntilReset)
+{
+    ScopedEmulatorFolder folder;
+    auto& d = driver();
+    ASSERT_EQ (d.TUSBAUDIO_EnumerateDevices(), 0u);
+
+    const std::vector<std::string> corruptions { "garbage\n", "velto-emu-state 1\ngeneration 3\n",
+                                                 "velto-emu-state 1\nunit 1 2 x\nend\n", "" };
+
+    for (const auto& text : corruptions)
+    {
+        std::ofstream (folder.getPath() + "/state.txt", std::ios::trunc) << text;
+        const auto status = d.TUSBAUDIO_EnumerateDevices();
+        EXPECT_EQ (status, uint32_t (statusStateCorrupt)) << text;
+        EXPECT_NE (std::u16string (d.TUSBAUDIO_StatusCodeStringW (status)), u"");
+
+        try
+        {
+            folder.emulator().listUnits();
+            ADD_FAILURE() << "no error for " << text;
+        }
+        catch (const EmulatorError& e)
+        {
+            EXPECT_NE (std::string (e.what()).find ("corrupt"), std::string::npos) << e.what();
+        }
+    }
+
+    folder.emulator().reset ({ "default" });
+    EXPECT_EQ (d.TUSBAUDIO_EnumerateDevices(), 0u);
+    EXPECT_EQ (d.TUSBAUDIO_GetDeviceCount(), 1u);
+}
