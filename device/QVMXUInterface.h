@@ -1,10 +1,10 @@
 #pragma once
 
+#include "QVMModule.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
-
-class QVMModule;
 
 //==============================================================================
 /**
@@ -12,14 +12,22 @@ class QVMModule;
     listener list, the shared lock of the unit list, the module objects, the name
     stored in the unit and the device record with the driver's handle.
 
-    Units are made by the unit list and held by counted references; the unit list
-    (and with it the shared lock) must outlive every reference. The driver calls and
-    register accessors are those of QVMXUInterfaceWindows.
+    Units are made by the unit list and held by counted references. The driver calls
+    and register accessors are those of QVMXUInterfaceWindows.
 */
 class QVMXUInterface : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<QVMXUInterface>;
+
+    /** The unit list's lock, held by counted reference so that a unit kept past the
+        list's life still has a lock to take.
+    */
+    struct SharedLock : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SharedLock>;
+        juce::CriticalSection section;
+    };
 
     //==============================================================================
     /**
@@ -55,7 +63,7 @@ public:
     void removeListener (Listener* listener);
 
     /** The shared lock of the unit list, which guards every driver call of every unit. */
-    juce::CriticalSection& getLock() const noexcept { return *lock; }
+    juce::CriticalSection& getLock() const noexcept { return lock->section; }
 
     /** The unit's name from its calibration block (up to 16 characters); empty until
         readCalibrationBlock() found a valid one. Views show it as the unit's name when
@@ -70,7 +78,7 @@ public:
 
 protected:
     /** For QVMXUInterfaceWindows: a unit without device record or modules yet. */
-    explicit QVMXUInterface (juce::CriticalSection& sharedLock);
+    explicit QVMXUInterface (SharedLock::Ptr sharedLock);
 
     class Internal;
 
@@ -78,7 +86,7 @@ protected:
     void shutDown();
 
     juce::ListenerList<Listener> listeners;
-    juce::CriticalSection* lock;
+    SharedLock::Ptr lock;
     juce::OwnedArray<QVMModule> modules;
     juce::String storedName;
     std::unique_ptr<Internal> internal;

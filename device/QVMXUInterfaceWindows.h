@@ -32,7 +32,7 @@ public:
         properties, starts the notification thread (threaded build only) and builds the
         module objects from the module types. The unit closes the handle when destroyed.
     */
-    QVMXUInterfaceWindows (DriverHandle handle, juce::CriticalSection& sharedLock, Thesycon::Ptr binding);
+    QVMXUInterfaceWindows (DriverHandle handle, SharedLock::Ptr sharedLock, Thesycon::Ptr binding);
 
     /** Stops the notification thread, then closes the device under the shared lock.
         Release the last reference outside the shared lock where you can; the
@@ -246,11 +246,13 @@ public:
 
 private:
     DriverHandle getHandle() const;
+    ModuleChannel findChannel (int channel, int (QVMModule::*countOf) () const) const;
 
     juce::Result getByte (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint8& value, const juce::String& name);
     juce::Result setByte (juce::uint8 entityId, juce::uint8 selector, int channel, int value, const juce::String& name);
     juce::Result getWord32 (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint32& value, const juce::String& name);
     juce::Result setWord32 (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint32 value, const juce::String& name);
+    juce::Result getSignedWord32 (juce::uint8 entityId, juce::uint8 selector, int channel, juce::int32& value, const juce::String& name);
     juce::Result getFlag (juce::uint8 entityId, juce::uint8 selector, int channel, bool& on, const juce::String& name);
 
     juce::Array<int> readNibblePair (juce::uint8 selector, const juce::String& name);

@@ -72,7 +72,7 @@ public:
     void close();
 
     /** The shared lock: re-entrant, without time-out. */
-    juce::CriticalSection& getLock() const noexcept { return *lock; }
+    juce::CriticalSection& getLock() const noexcept { return lock->section; }
 
     /** The driver binding shared with every unit. */
     Thesycon::Ptr getThesycon() const noexcept { return thesycon; }
@@ -88,7 +88,7 @@ private:
     void startWatching();
 #endif
 
-    std::unique_ptr<juce::CriticalSection> lock;
+    QVMXUInterface::SharedLock::Ptr lock;
     Thesycon::Ptr thesycon;
     juce::ReferenceCountedArray<QVMXUInterfaceWindows> units;
     QVMXUInterfaceWindows::Ptr selectedUnit;

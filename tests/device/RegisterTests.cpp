@@ -1,0 +1,325 @@
+#include "DeviceTestHelpers.h"
+
+#include "device/Crc32Words.h"
+#include "device/LittleEndian.h"
+
+#include <gtest/gtest.h>
+
+using namespace velto::test;
+using velto::emu::ScopedEmulatorFolder;
+
+namespace
+{
+    struct OneUnit
+    {
+        explicit OneUnit (const std::string& profileText)
+            : emulator ({ profileText }), units (loadEmulator()), unit (units.getUnit (0))
+        {
+        }
+
+        velto::emu::Emulator& emu() { return emulator.emulator(); }
+
+        std::vector<velto::emu::RequestRecord> takeLog()
+        {
+            auto log = emu().requestLog();
+            emu().clearRequestLog();
+            return log;
+        }
+
+        ScopedEmulatorFolder emulator;
+        QVMXUInterfaces units;
+        QVMXUInterfaceWindows::Ptr unit;
+    };
+
+    std::vector<uint8_t> calibrationBlock (const std::vector<uint8_t>& nameBytes, bool goodCRC)
+    {
+        std::vector<uint8_t> block (32, 0);
+        block[0] = 0x11;
+        std::copy (nameBytes.begin(), nameBytes.end(), block.begin() + 4);
+        block[20] = 0x42;
+        LittleEndian::write (computeCalibrationCRC (block.data()) + (goodCRC ? 0 : 1), block.data() + 28, 4);
+        return block;
+    }
+}
+
+//==============================================================================
+TEST (Registers, FirmwareRulesDecideWhichRequestsAreSent)
+{
+    struct Case
+    {
+        const char* profile;
+        std::vector<std::string> atConstruction, clock, meanSquares, calibration;
+    };
+
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        { "fw-below-112", { "GET 161/129", "GET 161/138" }, none, none, none },
+        { "fw-below-3000", { "GET 161/138", "GET 161/138" }, none, none, none },
+        { "fw-below-4820", { "GET 161/138", "GET 161/138" }, { "GET 161/139", "GET 161/141" }, none, { "GET 161/137" } },
+        { "default", { "GET 161/138", "GET 161/145" }, { "GET 161/139", "GET 161/141" }, { "GET 161/162", "GET 161/163" }, { "GET 161/137" } },
+        // A QVM unit past 0x6000 still reports its own actual modules.
+        { "fw-6000", { "GET 161/138", "GET 161/145" }, { "GET 161/139", "GET 161/141" }, { "GET 161/162", "GET 161/163" }, { "GET 161/137" } },
+        { "ztq", none, { "GET 161/139", "GET 161/141" }, { "GET 161/162", "GET 161/163" }, { "GET 161/137" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.profile);
+        OneUnit one (c.profile);
+        ASSERT_NE (one.unit, nullptr);
+        auto& unit = *one.unit;
+        EXPECT_EQ (describeRequests (one.takeLog()), c.atConstruction);
+
+        juce::uint8 source = 255, locked = 0;
+        EXPECT_TRUE (unit.getClockSource (source).wasOk());
+        EXPECT_TRUE (unit.getLockStatus (locked).wasOk());
+        EXPECT_EQ (describeRequests (one.takeLog()), c.clock);
+
+        if (c.clock.empty())
+        {
+            EXPECT_EQ (source, 1);
+            EXPECT_EQ (locked, 1);
+            EXPECT_TRUE (unit.setClockSource (2).wasOk());
+            EXPECT_TRUE (one.takeLog().empty());
+        }
+
+        juce::uint64 outputs[64], inputs[64];
+        std::fill (std::begin (outputs), std::end (outputs), 7u);
+        std::fill (std::begin (inputs), std::end (inputs), 7u);
+        const auto meters = unit.readMeanSquareMeters (outputs, inputs);
+        EXPECT_EQ (describeRequests (one.takeLog()), c.meanSquares);
+
+        if (c.meanSquares.empty())
+        {
+            EXPECT_EQ (meters.getErrorMessage(), "RMS meters not supported");
+            EXPECT_EQ (std::count (std::begin (outputs), std::end (outputs), 0u), 64);
+            EXPECT_EQ (std::count (std::begin (inputs), std::end (inputs), 0u), 64);
+        }
+
+        EXPECT_TRUE (unit.readCalibrationBlock().wasOk());
+        EXPECT_EQ (describeRequests (one.takeLog()), c.calibration);
+    }
+}
+
+TEST (Registers, ModuleTypesAndActualTypes)
+{
+    struct Case
+    {
+        const char* profile;
+        juce::Array<int> types, actual;
+    };
+
+    const Case cases[] = {
+        { "default", { 1, 7 }, { 1, 7 } },
+        { "fw-below-112", { 1, 0 }, {} },
+        { "fw-6000", { 1, 7 }, { 1, 7 } },
+        { "ztq", { 14, 15 }, { 14, 15 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        OneUnit one (c.profile);
+        EXPECT_EQ (one.unit->readModuleTypes(), c.types) << c.profile;
+
+        if (! c.actual.isEmpty())
+        {
+            EXPECT_EQ (one.unit->readActualModuleTypes(), c.actual) << c.profile;
+        }
+
+        EXPECT_EQ (one.unit->getModules().size(), 2) << c.profile;
+    }
+}
+
+TEST (Registers, ModelNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "default:slots=a-", "QVM-A1" }, { "default:slots=-l", "QVM-L1" }, { "default:slots=mm", "QVM-M2" },
+        { "default:slots=am", "QVM-M1" }, { "default:slots=al", "QVM-AL" }, { "default:slots=ca", "QVM-CA" },
+        { "default:slots=--", "QVM" },    { "default:slots=tt", "QVM-T2" }, { "ztq", "ZTQ" },
+    };
+
+    for (const auto& [profile, name] : cases)
+    {
+        OneUnit one (profile);
+        EXPECT_EQ (one.unit->getModelName(), name) << profile;
+    }
+}
+
+TEST (Registers, ClockSourceListsPerProfile)
+{
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        { "default", { 1, 2 } },
+        { "fw-below-3000", { 1 } },
+        { "ztq", { 1, 5 } },
+        { "tdm", { 1, 2, 3 } },
+        { "default:slots=at", { 1, 2, 4 } },
+    };
+
+    for (const auto& [profile, ids] : cases)
+    {
+        OneUnit one (profile);
+        std::vector<int> got;
+        juce::StringArray names;
+
+        for (const auto& source : one.unit->getClockSources())
+        {
+            got.push_back (source.id);
+            names.add (source.name);
+        }
+
+        EXPECT_EQ (got, ids) << profile;
+        EXPECT_EQ (names[0], "Internal");
+
+        if (std::find (ids.begin(), ids.end(), 5) != ids.end())
+        {
+            EXPECT_TRUE (names.contains ("Word Clock"));
+        }
+
+        if (ids.back() == 3 || ids.back() == 4)
+        {
+            EXPECT_EQ (names[names.size() - 1], "TDM");
+        }
+    }
+}
+
+//==============================================================================
+TEST (Registers, WordCRCVectors)
+{
+    EXPECT_EQ (crc32Words (nullptr, 0), 0xffffffffu);
+
+    const juce::uint32 zero = 0, abcd = 0x64636261;
+    EXPECT_EQ (crc32Words (&zero, 1), 0xdebb20e3u);
+    EXPECT_EQ (crc32Words (&abcd, 1), 0xbad84282u);
+}
+
+TEST (Registers, CalibrationBlockAndStoredName)
+{
+    OneUnit one ("default");
+    auto& unit = *one.unit;
+    EXPECT_TRUE (unit.getStoredName().isEmpty());
+
+    auto read = [&] (const std::vector<uint8_t>& block)
+    {
+        one.emu().setControlValue (1, 161, 137, 127, block);
+        EXPECT_TRUE (unit.readCalibrationBlock().wasOk());
+        return unit.getStoredName();
+    };
+
+    const std::vector<uint8_t> sixteen { 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P' };
+
+    EXPECT_EQ (read (calibrationBlock ({ 'L', 'a', 'b', ' ', '7' }, true)), "Lab 7");
+    EXPECT_EQ (read (calibrationBlock ({ 'B', 'a', 'd' }, false)), "Lab 7");     // wrong CRC: ignored
+    EXPECT_EQ (read (calibrationBlock ({ 'X', 0xe9, 'Y' }, true)), "Lab 7");     // not 7-bit text: ignored
+    EXPECT_EQ (read (calibrationBlock (sixteen, true)), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ (read (calibrationBlock ({ 0, 'Z' }, true)), "");                   // empty name
+
+    one.emu().setStoredName (1, "Bench unit");
+    EXPECT_TRUE (unit.readCalibrationBlock().wasOk());
+    EXPECT_EQ (unit.getStoredName(), "Bench unit");
+
+    OneUnit old ("fw-below-3000");
+    old.emu().setStoredName (1, "Never read");
+    EXPECT_TRUE (old.unit->readCalibrationBlock().wasOk());
+    EXPECT_TRUE (old.unit->getStoredName().isEmpty());
+
+    OneUnit oldest ("fw-below-112");
+    juce::uint8 block[32];
+    EXPECT_EQ (oldest.unit->getCalibrationFlashBlock (block).getErrorMessage(), "Not supported");
+}
+
+//==============================================================================
+TEST (Registers, ModuleAndFlashRequestsSendTheirBytes)
+{
+    OneUnit one ("headphone");
+    auto& unit = *one.unit;
+    one.takeLog();
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Result()> request;
+        int entity, selector, channel;
+        std::vector<uint8_t> bytes;
+    };
+
+    std::vector<uint8_t> page (64, 0xa5), flash255 (255, 0x3c);
+
+    const Case cases[] = {
+        { "register", [&] { return unit.setModuleRegister (1, 5, 0x1234); }, 164, 131, 5, { 0x34, 0x12 } },
+        { "flash address", [&] { return unit.setModuleFlashAddress (0x012345); }, 164, 4, 0, { 0x45, 0x23, 0x01 } },
+        { "module reset", [&] { return unit.resetModule (1); }, 164, 129, 0, { 0 } },
+        { "flash data", [&] { return unit.writeModuleFlash (0, flash255.data(), 255); }, 164, 5, 255, flash255 },
+        { "sector base", [&] { return unit.setFlashSectorBase (0x00010203); }, 161, 19, 0, { 3, 2, 1, 0 } },
+        { "last page", [&] { return unit.writeFlashPage (4032, page.data()); }, 161, 18, 63, page },
+        { "headphone monitor mode 2", [&] { return unit.setHeadphoneMonitor (1, 2); }, 161, 143, 1, { 1 } },
+        { "headphone monitor mode 1", [&] { return unit.setHeadphoneMonitor (1, 1); }, 161, 143, 1, { 0 } },
+        { "amp gain", [&] { return unit.setAmpGain (1); }, 161, 132, 1, { 0xff } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.request();
+        const auto log = one.takeLog();
+        ASSERT_EQ (log.size(), 1u) << c.what;
+        EXPECT_TRUE (log[0].isSet) << c.what;
+        EXPECT_EQ (log[0].entity, c.entity) << c.what;
+        EXPECT_EQ (log[0].selector, c.selector) << c.what;
+        EXPECT_EQ (log[0].channel, c.channel) << c.what;
+        EXPECT_EQ (log[0].bytes, c.bytes) << c.what;
+    }
+
+    one.emu().setModuleRegister (1, 1, 0, 0xbeef);
+    juce::uint16 value = 0;
+    EXPECT_TRUE (unit.getModuleRegister (1, 0, value).wasOk());
+    EXPECT_EQ (value, 0xbeef);
+}
+
+TEST (Registers, RefusedRequestsSendNothing)
+{
+    OneUnit one ("default");
+    auto& unit = *one.unit;
+    one.takeLog();
+
+    std::vector<uint8_t> buffer (300, 0);
+    juce::uint16 value = 0;
+    juce::uint8 byte = 0;
+
+    const std::pair<juce::Result, juce::String> cases[] = {
+        { unit.writeFlashPage (4033, buffer.data()), "Page offset too high" },
+        { unit.setModuleRegister (2, 0, 1), "Invalid module slot 2" },
+        { unit.getModuleRegister (-1, 0, value), "Invalid module slot -1" },
+        { unit.resetModule (3), "Invalid module slot 3" },
+        { unit.writeModuleFlash (2, buffer.data(), 4), "Invalid module slot 2" },
+        { unit.writeModuleFlash (0, buffer.data(), 256), "Module flash data of 256 bytes refused: at most 255 per request" },
+        { unit.readModuleFlash (1, buffer.data(), 300), "Module flash data of 300 bytes refused: at most 255 per request" },
+        { unit.getInputGain (256, byte), "Channel 256 out of range" },
+    };
+
+    for (const auto& [result, text] : cases)
+        EXPECT_EQ (result.getErrorMessage(), text);
+
+    EXPECT_TRUE (one.takeLog().empty());
+}
+
+TEST (Registers, ZTQDeviceStatusAndSerialNumber)
+{
+    OneUnit one ("ztq");
+    auto& unit = *one.unit;
+    one.emu().setControlValue (1, 176, 144, 0, { 0x05, 0x02, 0x00, 0x00, 0x80, 0xbb, 0x00, 0x00 });
+
+    QVMXUInterfaceWindows::DeviceStatus status;
+    status.amplifiers[0].dcOffset1 = true; // not reported by the unit: left as it was
+    ASSERT_TRUE (unit.getDeviceStatus (status).wasOk());
+
+    EXPECT_TRUE (status.amplifiers[0].overheat);
+    EXPECT_FALSE (status.amplifiers[0].overcurrent1);
+    EXPECT_TRUE (status.amplifiers[0].overcurrent2);
+    EXPECT_TRUE (status.amplifiers[0].dcOffset1);
+    EXPECT_FALSE (status.amplifiers[1].overheat);
+    EXPECT_TRUE (status.amplifiers[1].overcurrent1);
+    EXPECT_EQ (status.wordClockRate, 48000u);
+
+    juce::uint32 serial = 0;
+    EXPECT_TRUE (unit.getZTQSerialNumber (serial).wasOk());
+    EXPECT_NE (serial, 0u);
+}
