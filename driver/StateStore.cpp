@@ -266,29 +266,42 @@ uint32_t StateStore::refresh (bool startAfresh)
     return statusOk;
 }
 
+// The state file is a symbolic link to a file written whole under a new name. Renaming a
+// link into place is atomic like renaming the file itself, and it spares ext4 the flush it
+// makes when a regular file is renamed over another (which costs far more than the write).
 bool StateStore::commit()
 {
     const auto generation = std::max (cachedGeneration, cache.generation) + 1;
     cache.generation = generation;
     const auto text = serialiseState (cache);
-    const auto temporary = statePath + ".tmp-" + std::to_string (::getpid());
-    const int descriptor = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto name = "state-" + std::to_string (generation) + "-" + std::to_string (::getpid()) + ".txt";
+    const auto target = folder + "/" + name;
+    const int descriptor = ::open (target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
     if (descriptor < 0)
     {
-        error = "Emulator state file " + temporary + " cannot be written: " + std::strerror (errno);
+        error = "Emulator state file " + target + " cannot be written: " + std::strerror (errno);
         return false;
     }
 
     const bool written = writeAll (descriptor, text);
     ::close (descriptor);
 
-    if (! written || ::rename (temporary.c_str(), statePath.c_str()) != 0)
+    char previous[256] = {};
+    const auto previousLength = ::readlink (statePath.c_str(), previous, sizeof (previous) - 1);
+    const auto link = statePath + ".link-" + std::to_string (::getpid());
+    ::unlink (link.c_str());
+
+    if (! written || ::symlink (name.c_str(), link.c_str()) != 0 || ::rename (link.c_str(), statePath.c_str()) != 0)
     {
         error = "Emulator state file " + statePath + " cannot be written: " + std::strerror (errno);
-        ::unlink (temporary.c_str());
+        ::unlink (target.c_str());
+        ::unlink (link.c_str());
         return false;
     }
+
+    if (previousLength > 0 && std::strncmp (previous, "state-", 6) == 0 && std::strchr (previous, '/') == nullptr)
+        ::unlink ((folder + "/" + previous).c_str());
 
     [[maybe_unused]] const auto ignored = ::pwrite (lockDescriptor, &generation, sizeof (generation), 0);
     cachedGeneration = generation;

@@ -87,8 +87,13 @@ namespace
 
         void keep (const Bytes& bytes)
         {
-            unit.controls[key()] = bytes;
-            changed = true;
+            auto& value = unit.controls[key()];
+
+            if (value != bytes)
+            {
+                value = bytes;
+                changed = true;
+            }
         }
     };
 

@@ -11,16 +11,10 @@
 #include <vector>
 
 using namespace velto::emu;
-using velto::test::LoadedDriver;
+using velto::test::driver;
 
 namespace
 {
-    LoadedDriver& driver()
-    {
-        static LoadedDriver loaded;
-        return loaded;
-    }
-
     using Bytes = std::vector<uint8_t>;
 
     struct Reply

@@ -14,12 +14,6 @@ using namespace velto::test;
 
 namespace
 {
-    LoadedDriver& driver()
-    {
-        static LoadedDriver loaded;
-        return loaded;
-    }
-
     constexpr int eventTimeoutMs = 10000;
 
     uint8_t readByte (DriverHandle device, uint32_t entity, uint32_t selector, uint32_t channel)

@@ -8,16 +8,10 @@
 #include <thread>
 
 using namespace velto::emu;
-using velto::test::LoadedDriver;
+using velto::test::driver;
 
 namespace
 {
-    LoadedDriver& driver()
-    {
-        static LoadedDriver loaded;
-        return loaded;
-    }
-
     struct DfuResult
     {
         uint32_t state = 0, done = 0, total = 0, completion = 0;

@@ -63,4 +63,11 @@ struct LoadedDriver
 #undef VELTO_MEMBER
 };
 
+/** The library as this test program loaded it: one copy per process, as in a real program. */
+inline LoadedDriver& driver()
+{
+    static LoadedDriver loaded;
+    return loaded;
+}
+
 } // namespace velto::test
