@@ -254,6 +254,7 @@ TEST (Registers, ModuleAndFlashRequestsSendTheirBytes)
         { "headphone monitor mode 2", [&] { return unit.setHeadphoneMonitor (1, 2); }, 161, 143, 1, { 1 } },
         { "headphone monitor mode 1", [&] { return unit.setHeadphoneMonitor (1, 1); }, 161, 143, 1, { 0 } },
         { "amp gain", [&] { return unit.setAmpGain (1); }, 161, 132, 1, { 0xff } },
+        { "I2C setup", [&] { return unit.i2cSetup (0x50, 0x0102, 2); }, 176, 16, 0, { 0x50, 0x00, 0x02, 0x01, 0x02, 0x00 } },
     };
 
     for (const auto& c : cases)
