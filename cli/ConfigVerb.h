@@ -5,10 +5,12 @@
 namespace velto::cli
 {
 
-/** Saves the unit's configuration to a session file, or loads one into the unit.
+/** The config command: saves the unit's configuration to a session file, or loads
+    one into the unit.
 
-    Its options are not built yet: it is listed by help and dispatched, and any
-    option is refused as unknown.
+    Every file name it resolves gets the extension "qvmsession" (also on a ZTQ unit).
+    With both options the load runs first, and the save only after the load worked,
+    because options run in table order.
 */
 class ConfigVerb : public Verb
 {
@@ -16,6 +18,16 @@ public:
     ConfigVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments);
 
     void getHelpText() const override;
+
+    /** The extension given to every session file name the command resolves. */
+    const juce::String extension { "qvmsession" };
+
+private:
+    static OptionList createOptions (ConfigVerb& verb);
+
+    juce::Result validateLoadFile (const juce::String& text) const;
+    juce::Result load (const Option& option);
+    juce::Result save (const Option& option);
 };
 
 } // namespace velto::cli

@@ -1,0 +1,372 @@
+#include "SessionFile.h"
+
+#include "DeviceVerb.h"
+#include "Identifiers.h"
+#include "MicVerb.h"
+#include "Verb.h"
+
+namespace velto::cli
+{
+
+namespace
+{
+    using Step = SessionReader::Step;
+    using ModuleKind = SessionReader::ModuleKind;
+
+    juce::Result unableToRead (const juce::String& what)
+    {
+        return juce::Result::fail ("Unable to read " + what);
+    }
+
+    juce::String moduleLetter (ModuleKind kind)
+    {
+        switch (kind)
+        {
+            case ModuleKind::tdm: return "a T";
+            case ModuleKind::combination: return "a C";
+            case ModuleKind::headphone: return "an H";
+            default: return {};
+        }
+    }
+} // namespace
+
+SessionFile::SessionFile (juce::File sessionFile, Library::Ptr libraryToUse)
+    : file (std::move (sessionFile)),
+      library (std::move (libraryToUse))
+{
+    jassert (library != nullptr);
+}
+
+//==============================================================================
+juce::Result SessionFile::save()
+{
+    juce::ValueTree session;
+
+    if (auto read = readUnit (session); read.failed())
+        return read;
+
+    const auto path = file.getFullPathName();
+
+    // A folder in the way is removed only when empty; a file we may not write is left
+    // alone, as a file that cannot be deleted would be.
+    if ((file.isDirectory() && ! file.deleteFile()) || (file.existsAsFile() && ! file.hasWriteAccess()))
+        return juce::Result::fail ("Unable to delete " + path);
+
+    if (! replaceWithText (file, toText (session)))
+        return juce::Result::fail ("Unable to write '" + path + "'");
+
+    Verb::printLine ("Wrote QVM configuration to '" + path + "'");
+    return juce::Result::ok();
+}
+
+juce::Result SessionFile::readUnit (juce::ValueTree& session)
+{
+    const auto& ids = getIdentifiers();
+    session = juce::ValueTree (ids.VeltoQVMSession);
+
+    if (auto inputs = readInputs (session); inputs.failed())
+        return inputs;
+
+    juce::ValueTree outputs (ids.Outputs);
+
+    for (int channel = 0; channel < api().QVM_getNumOutputChannels(); ++channel)
+        outputs.appendChild (juce::ValueTree (ids.Output), nullptr);
+
+    session.appendChild (outputs, nullptr);
+
+    juce::ValueTree modules (ids.Modules);
+
+    for (int slot = 0; slot < 2; ++slot)
+        if (auto module = readModule (slot, modules); module.failed())
+            return module;
+
+    session.appendChild (modules, nullptr);
+    return readClockSource (session);
+}
+
+juce::Result SessionFile::readInputs (juce::ValueTree& session)
+{
+    const auto& ids = getIdentifiers();
+    juce::ValueTree inputs (ids.Inputs);
+
+    for (int channel = 0; channel < api().QVM_getNumInputChannels(); ++channel)
+    {
+        juce::ValueTree input (ids.Input);
+
+        if (api().QVM_hasInputGainControl (channel) != 0)
+        {
+            int gain = 0;
+
+            if (api().QVM_getInputGain (channel, &gain) != 0)
+                return unableToRead ("input gain");
+
+            input.setProperty (ids.MicGain, gain, nullptr);
+        }
+
+        if (api().QVM_hasConstantCurrentControl (channel) != 0)
+        {
+            int state = 0;
+
+            if (api().QVM_getConstantCurrentState (channel, &state) != 0)
+                return unableToRead ("constant current state");
+
+            input.setProperty (ids.ConstantCurrent, state != 0 ? 1 : 0, nullptr);
+        }
+
+        inputs.appendChild (input, nullptr);
+    }
+
+    session.appendChild (inputs, nullptr);
+    return juce::Result::ok();
+}
+
+juce::Result SessionFile::readModule (int slot, juce::ValueTree& modules)
+{
+    const auto& ids = getIdentifiers();
+
+    if (api().QVM_hasTModule (slot) != 0)
+    {
+        juce::ValueTree module (ids.TDM);
+        auto result = readTDM (slot, module);
+        modules.appendChild (module, nullptr);
+        return result;
+    }
+
+    if (api().QVM_hasComboModule (slot) != 0)
+    {
+        juce::ValueTree module (ids.ComboModule);
+        auto result = readCombination (slot, module);
+        modules.appendChild (module, nullptr);
+        return result;
+    }
+
+    if (api().QVM_getModuleType (slot) == QVM_MODULE_QVM_H)
+    {
+        int channel = 0;
+
+        if (api().QVM_getModuleIntParameter (slot, QVMParameter::HeadphoneImpedanceSelect, &channel) != 0)
+            return unableToRead ("headphone impedance selector");
+
+        juce::ValueTree module (ids.HeadphoneModule);
+        module.setProperty (ids.HeadphoneImpedanceSelect, channel, nullptr);
+        modules.appendChild (module, nullptr);
+        return juce::Result::ok();
+    }
+
+    modules.appendChild (juce::ValueTree (ids.AnalogModule), nullptr);
+    return juce::Result::ok();
+}
+
+juce::Result SessionFile::readTDM (int slot, juce::ValueTree& module)
+{
+    // The first read fills VeltoAPI's register cache; its value comes again with the rows.
+    int ignored = 0;
+
+    if (api().QVM_getModuleIntParameter (slot, QVMParameter::CLOCK_SINK, &ignored) != 0)
+        return unableToRead ("clock sync status");
+
+    for (const auto& row : SessionTables::getTDMRows())
+    {
+        int value = 0;
+
+        if (api().QVM_getModuleIntParameter (slot, row.parameterId, &value) != 0)
+            return unableToRead (row.key.toString());
+
+        auto group = module.getOrCreateChildWithName (row.group, nullptr);
+        group.setProperty (row.key, value, nullptr);
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result SessionFile::readCombination (int slot, juce::ValueTree& module)
+{
+    for (const auto& row : SessionTables::getComboRows())
+    {
+        if (row.isDouble)
+        {
+            double value = 0.0;
+
+            if (api().QVM_getModuleDoubleParameter (slot, row.parameterId, &value) != 0)
+                return unableToRead (row.key.toString());
+
+            module.setProperty (row.key, value, nullptr);
+        }
+        else
+        {
+            int value = 0;
+
+            if (api().QVM_getModuleIntParameter (slot, row.parameterId, &value) != 0)
+                return unableToRead (row.key.toString());
+
+            module.setProperty (row.key, value, nullptr);
+        }
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result SessionFile::readClockSource (juce::ValueTree& session)
+{
+    int clockSource = 1;
+
+    if (api().QVM_getDeviceIntParameter (QVMParameter::ClockSource, &clockSource) != 0)
+        return unableToRead ("clock source");
+
+    session.setProperty (getIdentifiers().ClockSource, clockSource, nullptr);
+    return juce::Result::ok();
+}
+
+juce::String SessionFile::toText (const juce::ValueTree& session)
+{
+    const auto xml = session.createXml();
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+bool SessionFile::replaceWithText (const juce::File& target, const juce::String& text)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+//==============================================================================
+juce::Result SessionFile::load()
+{
+    const auto path = file.getFullPathName();
+    const auto session = SessionReader::parse (file.loadFileAsString());
+
+    if (! session.isValid())
+        return juce::Result::fail ("Unable to read " + path);
+
+    std::vector<Step> steps;
+
+    if (auto planned = SessionReader::plan (session, describeUnit(), steps); planned.failed())
+        return juce::Result::fail ("Invalid setting in '" + path + "': " + planned.getErrorMessage());
+
+    for (const auto& step : steps)
+        if (auto applied = applyStep (step); applied.failed())
+            return applied;
+
+    return juce::Result::ok();
+}
+
+SessionReader::UnitFacts SessionFile::describeUnit()
+{
+    SessionReader::UnitFacts facts;
+
+    // Files store the unit's gain code; the mic command takes factors on QVM units
+    // (which equal the codes) and decibels on ZTQ units.
+    if (api().QVM_isZTQConnected() != 0)
+        facts.gainCodeToValue = [] (int code) { return MicVerb::ztqGainCodeToDecibels (code); };
+    else
+        facts.gainCodeToValue = [] (int code) { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
+
+    const auto reader = [this] (auto hasModule, int parameterId)
+    {
+        return [this, hasModule, parameterId] (int slot, int& value)
+        {
+            value = -1;
+
+            if ((api().*hasModule) (slot) == 0)
+                return juce::Result::ok();
+
+            const auto code = api().QVM_getModuleIntParameter (slot, parameterId, &value);
+            return code == 0 ? juce::Result::ok() : Verb::failureFor (code);
+        };
+    };
+
+    facts.readCurrentRange = reader (&Library::QVM_hasComboModule, QVMParameter::DC_CURRENT_RANGE);
+    facts.readBitsPerFrame = reader (&Library::QVM_hasTModule, QVMParameter::BitsPerFrame);
+    return facts;
+}
+
+juce::Result SessionFile::applyStep (const Step& step)
+{
+    const auto setFailure = [&step] { return juce::Result::fail ("Unable to set " + step.key.toString()); };
+
+    switch (step.kind)
+    {
+        case Step::Kind::inputGain:
+            return api().QVM_hasInputGainControl (step.index) != 0 ? applyGain (step) : juce::Result::ok();
+
+        case Step::Kind::constantCurrent:
+            return api().QVM_hasConstantCurrentControl (step.index) != 0 ? MicVerb::setConstantCurrent (api(), step.index, step.intValue, step.label) : juce::Result::ok();
+
+        case Step::Kind::requireModule:
+            return requireModule (step.moduleKind, step.index);
+
+        case Step::Kind::moduleInt:
+        {
+            const auto isHeadphone = step.moduleKind == ModuleKind::headphone;
+
+            if (api().QVM_setModuleIntParameter (step.index, step.parameterId, step.intValue) != 0)
+                return isHeadphone ? juce::Result::fail ("Unable to set headphone impedance channel") : setFailure();
+
+            if (isHeadphone)
+                Verb::printLine ("Set QVM-H headphone impedance selector to " + juce::String (step.intValue));
+            else
+                Verb::printLine (juce::String (step.moduleKind == ModuleKind::tdm ? "Set QVM-T " : "Set QVM-C ") + step.key.toString() + " to " + juce::String (step.intValue));
+
+            return juce::Result::ok();
+        }
+
+        case Step::Kind::moduleDouble:
+            if (api().QVM_setModuleDoubleParameter (step.index, step.parameterId, step.doubleValue) != 0)
+                return setFailure();
+
+            Verb::printLine ("Set QVM-C " + step.key.toString() + " to " + juce::var (step.doubleValue).toString());
+            return juce::Result::ok();
+
+        case Step::Kind::clockSource:
+            return DeviceVerb::setClock (api(), step.intValue);
+
+        default:
+            jassertfalse;
+            return juce::Result::ok();
+    }
+}
+
+juce::Result SessionFile::applyGain (const Step& step)
+{
+    auto result = MicVerb::setGain (api(), step.index, step.intValue, step.label);
+
+    // Some inputs report a gain control yet take no gain at all (those of a combination
+    // module), so a file saved from the same unit would stop there. Such an input that
+    // already holds the file's gain is left as it is.
+    int current = 0;
+
+    if (result.failed() && api().QVM_getInputGain (step.index, &current) == 0 && current == step.gainCode)
+    {
+        Verb::printLine ("Kept " + step.label + " gain at its fixed setting");
+        return juce::Result::ok();
+    }
+
+    return result;
+}
+
+juce::Result SessionFile::requireModule (ModuleKind kind, int slot)
+{
+    const auto present = kind == ModuleKind::tdm           ? api().QVM_hasTModule (slot) != 0
+                       : kind == ModuleKind::combination ? api().QVM_hasComboModule (slot) != 0
+                                                         : api().QVM_getModuleType (slot) == QVM_MODULE_QVM_H;
+
+    if (present)
+        return juce::Result::ok();
+
+    return juce::Result::fail ("This QVM does not have " + moduleLetter (kind) + " module in slot " + juce::String (slot + 1));
+}
+
+} // namespace velto::cli

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Library.h"
+#include "SessionReader.h"
+
+namespace velto::cli
+{
+
+/** Saves the connected unit's configuration as a session file, and loads one into it.
+
+    The file is the control panel's session format, of which this program writes
+    and reads a subset: input gains and constant-current states, the TDM,
+    combination and headphone module subtrees and the clock source. The unit model
+    is neither written nor compared, and module subtrees are applied by position.
+
+    A save writes a complete new file beside the old one and only then replaces
+    it, so a failed save leaves the old file as it was. A load reads and checks the
+    whole file before the first write, so a file that is not a session file, is cut
+    short or holds a value the unit cannot take changes nothing; a module that the
+    unit lacks stops the load where the file reaches it, as documented.
+
+    Every applied value prints one confirmation line; failures are returned.
+*/
+class SessionFile
+{
+public:
+    SessionFile (juce::File sessionFile, Library::Ptr libraryToUse);
+
+    /** Reads the unit into a session tree and writes it to the file.
+
+        Prints "Wrote QVM configuration to '<path>'" on success.
+    */
+    juce::Result save();
+
+    /** Reads, checks and applies the file to the unit. */
+    juce::Result load();
+
+    /** The session tree of the connected unit, as save() writes it. */
+    juce::Result readUnit (juce::ValueTree& session);
+
+    /** The text a session tree is written as: XML declaration, CR LF line ends. */
+    static juce::String toText (const juce::ValueTree& session);
+
+    /** Replaces the file's content with the text through a hidden temporary file in the
+        same folder: the old file is only replaced once the new one is written whole.
+    */
+    static bool replaceWithText (const juce::File& target, const juce::String& text);
+
+private:
+    juce::Result readInputs (juce::ValueTree& session);
+    juce::Result readModule (int slot, juce::ValueTree& modules);
+    juce::Result readTDM (int slot, juce::ValueTree& module);
+    juce::Result readCombination (int slot, juce::ValueTree& module);
+    juce::Result readClockSource (juce::ValueTree& session);
+
+    SessionReader::UnitFacts describeUnit();
+    juce::Result applyStep (const SessionReader::Step& step);
+    juce::Result applyGain (const SessionReader::Step& step);
+    juce::Result requireModule (SessionReader::ModuleKind kind, int slot);
+
+    Library& api() const { return *library; }
+
+    juce::File file;
+    Library::Ptr library;
+};
+
+} // namespace velto::cli
