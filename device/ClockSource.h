@@ -16,7 +16,7 @@ struct ClockSource
     juce::String name;
 
     bool operator== (const ClockSource& other) const noexcept { return id == other.id && name == other.name; }
-    bool operator!= (const ClockSource& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const ClockSource& other) const noexcept { return !operator== (other); }
 };
 
 /** A unit's clock sources in the order they are offered; owned by the caller. */

@@ -56,7 +56,7 @@ QVMXUInterface::Internal::Internal (DriverHandle deviceHandle,
                                     Thesycon::Ptr driverBinding,
                                     juce::ListenerList<QVMXUInterface::Listener>& listenerList)
     :
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
       juce::Thread ("QVMXUInterface"),
 #endif
       lock (sharedLock),
@@ -73,7 +73,9 @@ QVMXUInterface::Internal::~Internal()
 
 #if VELTO_API_BUILD
 
-void QVMXUInterface::Internal::startNotifications() {}
+void QVMXUInterface::Internal::startNotifications()
+{
+}
 void QVMXUInterface::Internal::stopNotifications() {}
 bool QVMXUInterface::Internal::isNotifying() const { return false; }
 
@@ -93,8 +95,7 @@ void QVMXUInterface::Internal::startNotifications()
         return;
     }
 
-    const auto status = binding->TUSBAUDIO_RegisterDeviceNotification (handle, driverNotificationCategories,
-                                                                       event->getDescriptor(), 0);
+    const auto status = binding->TUSBAUDIO_RegisterDeviceNotification (handle, driverNotificationCategories, event->getDescriptor(), 0);
 
     if (status == driverStatusOk)
         startThread();
@@ -105,7 +106,7 @@ void QVMXUInterface::Internal::startNotifications()
 
 void QVMXUInterface::Internal::stopNotifications()
 {
-    if (! isThreadRunning())
+    if (!isThreadRunning())
         return;
 
     signalThreadShouldExit();
@@ -129,7 +130,7 @@ bool QVMXUInterface::Internal::enterLockUnlessAskedToExit()
 {
     // Polled rather than blocking, so a thread that destroys this unit while it
     // holds the shared lock can still stop this thread.
-    while (! lock.tryEnter())
+    while (!lock.tryEnter())
     {
         if (threadShouldExit())
             return false;
@@ -148,12 +149,12 @@ bool QVMXUInterface::Internal::enterLockUnlessAskedToExit()
 
 void QVMXUInterface::Internal::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
-        if (! event->wait (-1) || threadShouldExit())
+        if (!event->wait (-1) || threadShouldExit())
             return;
 
-        if (! enterLockUnlessAskedToExit())
+        if (!enterLockUnlessAskedToExit())
             return;
 
         deliverNotifications();
@@ -169,13 +170,15 @@ void QVMXUInterface::Internal::deliverNotifications()
     juce::uint32 type = 200;
     juce::uint8 data[driverNotificationDataSize] = {};
 
-    while (! threadShouldExit()
+    while (!threadShouldExit()
            && binding->TUSBAUDIO_ReadDeviceNotification (handle, &type, data, sizeof (data), nullptr) == driverStatusOk)
     {
         if (type == driverNotifySampleRateChanged)
-            listeners.call ([] (QVMXUInterface::Listener& l) { l.sampleRateChanged(); });
+            listeners.call ([] (QVMXUInterface::Listener& l)
+                            { l.sampleRateChanged(); });
         else if (type == driverNotifyAsioBufferChanged)
-            listeners.call ([] (QVMXUInterface::Listener& l) { l.asioBufferSizeChanged(); });
+            listeners.call ([] (QVMXUInterface::Listener& l)
+                            { l.asioBufferSizeChanged(); });
     }
 }
 

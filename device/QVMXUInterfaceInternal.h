@@ -17,7 +17,7 @@
     Private to the device layer.
 */
 class QVMXUInterface::Internal
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
     : private juce::Thread
 #endif
 {
@@ -31,7 +31,7 @@ public:
         because the thread never blocks on the shared lock once asked to exit.
     */
     ~Internal()
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
         override
 #endif
         ;
@@ -47,12 +47,12 @@ public:
 
     juce::CriticalSection& lock;
     Thesycon::Ptr binding;
-    DriverDeviceProperties properties {};
+    DriverDeviceProperties properties{};
     juce::ListenerList<QVMXUInterface::Listener>& listeners;
     DriverHandle handle;
 
 private:
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
     void run() override;
     bool enterLockUnlessAskedToExit();
     void deliverNotifications();

@@ -1,15 +1,15 @@
 #include "QVMXUInterfaceWindows.h"
 
 #include "DriverText.h"
-#include "QVMXUInterfaceInternal.h"
 #include "QVMModule.h"
+#include "QVMXUInterfaceInternal.h"
 
 #include <numeric>
 #include <vector>
 
 namespace
 {
-    constexpr juce::uint32 controlTimeoutMs = 1000;
+constexpr juce::uint32 controlTimeoutMs = 1000;
 }
 
 //==============================================================================
@@ -44,9 +44,7 @@ DriverHandle QVMXUInterfaceWindows::getHandle() const
 }
 
 //==============================================================================
-juce::Result QVMXUInterfaceWindows::getControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel,
-                                                void* buffer, juce::uint16 length, const juce::String& name,
-                                                juce::uint16* bytesTransferred)
+juce::Result QVMXUInterfaceWindows::getControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel, void* buffer, juce::uint16 length, const juce::String& name, juce::uint16* bytesTransferred)
 {
     const juce::ScopedLock scopedLock (getLock());
 
@@ -54,9 +52,7 @@ juce::Result QVMXUInterfaceWindows::getControl (juce::uint8 entityId, juce::uint
         return juce::Result::fail ("Missing TUSBAUDIO_AudioControlRequestGet");
 
     juce::uint32 transferred = 0;
-    const auto status = internal->binding->TUSBAUDIO_AudioControlRequestGet (internal->handle, entityId, driverControlRequestCur,
-                                                                             controlSelector, channel, buffer, length,
-                                                                             &transferred, controlTimeoutMs);
+    const auto status = internal->binding->TUSBAUDIO_AudioControlRequestGet (internal->handle, entityId, driverControlRequestCur, controlSelector, channel, buffer, length, &transferred, controlTimeoutMs);
 
     if (bytesTransferred != nullptr)
         *bytesTransferred = static_cast<juce::uint16> (transferred & 0xffff);
@@ -77,17 +73,14 @@ juce::Result QVMXUInterfaceWindows::getControl (juce::uint8 entityId, juce::uint
     return juce::Result::fail (text);
 }
 
-juce::Result QVMXUInterfaceWindows::setControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel,
-                                                const void* buffer, juce::uint16 length, const juce::String& name)
+juce::Result QVMXUInterfaceWindows::setControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel, const void* buffer, juce::uint16 length, const juce::String& name)
 {
     const juce::ScopedLock scopedLock (getLock());
 
     if (internal == nullptr || internal->binding->TUSBAUDIO_AudioControlRequestSet == nullptr)
         return juce::Result::fail ("Missing TUSBAUDIO_AudioControlRequestSet");
 
-    const auto status = internal->binding->TUSBAUDIO_AudioControlRequestSet (internal->handle, entityId, driverControlRequestCur,
-                                                                             controlSelector, channel, buffer, length,
-                                                                             nullptr, controlTimeoutMs);
+    const auto status = internal->binding->TUSBAUDIO_AudioControlRequestSet (internal->handle, entityId, driverControlRequestCur, controlSelector, channel, buffer, length, nullptr, controlTimeoutMs);
 
     if (status == driverStatusOk)
         return juce::Result::ok();
@@ -122,15 +115,17 @@ bool QVMXUInterfaceWindows::hasClockStatus() const
 //==============================================================================
 int QVMXUInterfaceWindows::getNumInputChannels() const
 {
-    return std::accumulate (modules.begin(), modules.end(), 0, [] (int sum, const QVMModule* m) { return sum + m->getNumInputs(); });
+    return std::accumulate (modules.begin(), modules.end(), 0, [] (int sum, const QVMModule* m)
+                            { return sum + m->getNumInputs(); });
 }
 
 int QVMXUInterfaceWindows::getNumOutputChannels() const
 {
-    return std::accumulate (modules.begin(), modules.end(), 0, [] (int sum, const QVMModule* m) { return sum + m->getNumOutputs(); });
+    return std::accumulate (modules.begin(), modules.end(), 0, [] (int sum, const QVMModule* m)
+                            { return sum + m->getNumOutputs(); });
 }
 
-QVMXUInterfaceWindows::ModuleChannel QVMXUInterfaceWindows::findChannel (int channel, int (QVMModule::*countOf) () const) const
+QVMXUInterfaceWindows::ModuleChannel QVMXUInterfaceWindows::findChannel (int channel, int (QVMModule::*countOf)() const) const
 {
     if (channel >= 0)
     {
@@ -139,7 +134,7 @@ QVMXUInterfaceWindows::ModuleChannel QVMXUInterfaceWindows::findChannel (int cha
             const auto count = (module->*countOf)();
 
             if (channel < count)
-                return { module, channel };
+                return {module, channel};
 
             channel -= count;
         }
@@ -230,18 +225,17 @@ juce::Result QVMXUInterfaceWindows::getStreamFormatIds (juce::uint32& inputForma
 
     auto readFirstFormatId = [&] (juce::uint32 isInput, juce::uint32& formatId)
     {
-        std::fill (formats.begin(), formats.end(), DriverStreamFormat {});
+        std::fill (formats.begin(), formats.end(), DriverStreamFormat{});
         juce::uint32 count = 0;
 
-        if (internal->binding->TUSBAUDIO_GetSupportedStreamFormats (internal->handle, isInput, driverMaxStreamFormats,
-                                                                   formats.data(), &count) != driverStatusOk)
+        if (internal->binding->TUSBAUDIO_GetSupportedStreamFormats (internal->handle, isInput, driverMaxStreamFormats, formats.data(), &count) != driverStatusOk)
             return false;
 
         formatId = formats[0].formatId;
         return true;
     };
 
-    if (! readFirstFormatId (1, inputFormatId) || ! readFirstFormatId (0, outputFormatId))
+    if (!readFirstFormatId (1, inputFormatId) || !readFirstFormatId (0, outputFormatId))
         return failure;
 
     return juce::Result::ok();
@@ -269,8 +263,7 @@ juce::Result QVMXUInterfaceWindows::isWASAPIEnabled (bool& enabled) const
         char16_t buffer[driverExtendedInfoSize / sizeof (char16_t)] = {};
         juce::uint32 returned = 0;
 
-        if (internal->binding->TUSBAUDIO_GetExtendedInfo (internal->handle, driverExtendedInfoProfileName, &formatIds[i],
-                                                         sizeof (formatIds[i]), buffer, driverExtendedInfoSize, &returned)
+        if (internal->binding->TUSBAUDIO_GetExtendedInfo (internal->handle, driverExtendedInfoProfileName, &formatIds[i], sizeof (formatIds[i]), buffer, driverExtendedInfoSize, &returned)
             != driverStatusOk)
             return failure;
 
@@ -289,7 +282,7 @@ juce::Result QVMXUInterfaceWindows::setWASAPIEnabled (bool enabled)
     if (formats.failed())
         return formats;
 
-    DriverSoundDeviceProfile entries[2] {};
+    DriverSoundDeviceProfile entries[2]{};
     entries[0].formatId = inputId;
     entries[1].formatId = outputId;
     DriverText::copyTo (enabled ? "rec" : "rec_no_dev", entries[0].name, driverProfileNameChars);

@@ -45,13 +45,10 @@ public:
         Fewer bytes than asked count as a failure. When bytesTransferred is given it
         receives the number of bytes the driver reported.
     */
-    juce::Result getControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel,
-                             void* buffer, juce::uint16 length, const juce::String& name,
-                             juce::uint16* bytesTransferred = nullptr);
+    juce::Result getControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel, void* buffer, juce::uint16 length, const juce::String& name, juce::uint16* bytesTransferred = nullptr);
 
     /** The control SET: writes length bytes of buffer to one extension-unit control. */
-    juce::Result setControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel,
-                             const void* buffer, juce::uint16 length, const juce::String& name);
+    juce::Result setControl (juce::uint8 entityId, juce::uint8 controlSelector, juce::uint8 channel, const void* buffer, juce::uint16 length, const juce::String& name);
 
     //==============================================================================
     /** The USB product id from the device properties; 176 marks a ZTQ unit. */
@@ -161,8 +158,8 @@ public:
         bool overheat = false;
         bool overcurrent1 = false;
         bool overcurrent2 = false;
-        bool dcOffset1 = false;  /**< Not reported by the unit; left as it was. */
-        bool dcOffset2 = false;  /**< Not reported by the unit; left as it was. */
+        bool dcOffset1 = false; /**< Not reported by the unit; left as it was. */
+        bool dcOffset2 = false; /**< Not reported by the unit; left as it was. */
     };
 
     struct DeviceStatus
@@ -246,7 +243,7 @@ public:
 
 private:
     DriverHandle getHandle() const;
-    ModuleChannel findChannel (int channel, int (QVMModule::*countOf) () const) const;
+    ModuleChannel findChannel (int channel, int (QVMModule::*countOf)() const) const;
 
     juce::Result getByte (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint8& value, const juce::String& name);
     juce::Result setByte (juce::uint8 entityId, juce::uint8 selector, int channel, int value, const juce::String& name);

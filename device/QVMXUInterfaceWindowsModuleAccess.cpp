@@ -7,64 +7,63 @@
 
 namespace
 {
-    constexpr juce::uint8 unitEntity = 161;
-    constexpr juce::uint8 moduleEntity = 164;
+constexpr juce::uint8 unitEntity = 161;
+constexpr juce::uint8 moduleEntity = 164;
 
-    namespace Selector
-    {
-        // Module functions; the slot adds slot << 7.
-        constexpr juce::uint8 moduleReset = 1, moduleRegister = 3, moduleFlashAddress = 4, moduleFlashData = 5;
+namespace Selector
+{
+    // Module functions; the slot adds slot << 7.
+    constexpr juce::uint8 moduleReset = 1, moduleRegister = 3, moduleFlashAddress = 4, moduleFlashData = 5;
 
-        constexpr juce::uint8 sectorPage = 18, sectorBase = 19, calibrationBlock = 137;
-    }
+    constexpr juce::uint8 sectorPage = 18, sectorBase = 19, calibrationBlock = 137;
+} // namespace Selector
 
-    constexpr juce::uint8 calibrationChannel = 127;
-    constexpr juce::uint32 calibrationFirmware = 112;
-    constexpr juce::uint16 calibrationFamily = 0x3000;
-    constexpr int storedNameOffset = 4;
-    constexpr int storedNameLength = 16;
-    constexpr int crcOffset = 28;
+constexpr juce::uint8 calibrationChannel = 127;
+constexpr juce::uint32 calibrationFirmware = 112;
+constexpr juce::uint16 calibrationFamily = 0x3000;
+constexpr int storedNameOffset = 4;
+constexpr int storedNameLength = 16;
+constexpr int crcOffset = 28;
 
-    bool isSlot (int slot) { return slot == 0 || slot == 1; }
+bool isSlot (int slot) { return slot == 0 || slot == 1; }
 
-    // Only slots 0 and 1 exist; any other number would land on a real slot's selector.
-    juce::Result invalidSlot (int slot)
-    {
-        return juce::Result::fail ("Invalid module slot " + juce::String (slot));
-    }
-
-    juce::uint8 moduleSelector (int slot, juce::uint8 function)
-    {
-        return static_cast<juce::uint8> ((slot << 7) | function);
-    }
-
-    juce::Result checkFlashRequest (int slot, const void* data, int byteCount)
-    {
-        if (! isSlot (slot))
-            return invalidSlot (slot);
-
-        if (byteCount < 0 || byteCount > QVMXUInterfaceWindows::maxModuleFlashBytes)
-            return juce::Result::fail ("Module flash data of " + juce::String (byteCount) + " bytes refused: at most 255 per request");
-
-        if (data == nullptr && byteCount > 0)
-            return juce::Result::fail ("No module flash buffer");
-
-        return juce::Result::ok();
-    }
+// Only slots 0 and 1 exist; any other number would land on a real slot's selector.
+juce::Result invalidSlot (int slot)
+{
+    return juce::Result::fail ("Invalid module slot " + juce::String (slot));
 }
+
+juce::uint8 moduleSelector (int slot, juce::uint8 function)
+{
+    return static_cast<juce::uint8> ((slot << 7) | function);
+}
+
+juce::Result checkFlashRequest (int slot, const void* data, int byteCount)
+{
+    if (!isSlot (slot))
+        return invalidSlot (slot);
+
+    if (byteCount < 0 || byteCount > QVMXUInterfaceWindows::maxModuleFlashBytes)
+        return juce::Result::fail ("Module flash data of " + juce::String (byteCount) + " bytes refused: at most 255 per request");
+
+    if (data == nullptr && byteCount > 0)
+        return juce::Result::fail ("No module flash buffer");
+
+    return juce::Result::ok();
+}
+} // namespace
 
 //==============================================================================
 juce::Result QVMXUInterfaceWindows::getModuleRegister (int slot, int registerIndex, juce::uint16& value)
 {
-    if (! isSlot (slot))
+    if (!isSlot (slot))
         return invalidSlot (slot);
 
     if (registerIndex < 0 || registerIndex > 255)
         return juce::Result::fail ("Invalid module register " + juce::String (registerIndex));
 
     juce::uint8 bytes[2] = {};
-    const auto result = getControl (moduleEntity, moduleSelector (slot, Selector::moduleRegister),
-                                    static_cast<juce::uint8> (registerIndex), bytes, sizeof (bytes), "module register");
+    const auto result = getControl (moduleEntity, moduleSelector (slot, Selector::moduleRegister), static_cast<juce::uint8> (registerIndex), bytes, sizeof (bytes), "module register");
 
     if (result.wasOk())
         value = static_cast<juce::uint16> (LittleEndian::read (bytes, 2));
@@ -74,7 +73,7 @@ juce::Result QVMXUInterfaceWindows::getModuleRegister (int slot, int registerInd
 
 juce::Result QVMXUInterfaceWindows::setModuleRegister (int slot, int registerIndex, juce::uint16 value)
 {
-    if (! isSlot (slot))
+    if (!isSlot (slot))
         return invalidSlot (slot);
 
     if (registerIndex < 0 || registerIndex > 255)
@@ -82,8 +81,7 @@ juce::Result QVMXUInterfaceWindows::setModuleRegister (int slot, int registerInd
 
     juce::uint8 bytes[2];
     LittleEndian::write (value, bytes, 2);
-    return setControl (moduleEntity, moduleSelector (slot, Selector::moduleRegister),
-                       static_cast<juce::uint8> (registerIndex), bytes, sizeof (bytes), "module register");
+    return setControl (moduleEntity, moduleSelector (slot, Selector::moduleRegister), static_cast<juce::uint8> (registerIndex), bytes, sizeof (bytes), "module register");
 }
 
 juce::Result QVMXUInterfaceWindows::setModuleFlashAddress (juce::uint32 address)
@@ -100,8 +98,7 @@ juce::Result QVMXUInterfaceWindows::writeModuleFlash (int slot, const void* data
     if (check.failed())
         return check;
 
-    return setControl (moduleEntity, moduleSelector (slot, Selector::moduleFlashData), static_cast<juce::uint8> (byteCount),
-                       data, static_cast<juce::uint16> (byteCount), "module flash data");
+    return setControl (moduleEntity, moduleSelector (slot, Selector::moduleFlashData), static_cast<juce::uint8> (byteCount), data, static_cast<juce::uint16> (byteCount), "module flash data");
 }
 
 juce::Result QVMXUInterfaceWindows::readModuleFlash (int slot, void* data, int byteCount)
@@ -111,13 +108,12 @@ juce::Result QVMXUInterfaceWindows::readModuleFlash (int slot, void* data, int b
     if (check.failed())
         return check;
 
-    return getControl (moduleEntity, moduleSelector (slot, Selector::moduleFlashData), static_cast<juce::uint8> (byteCount),
-                       data, static_cast<juce::uint16> (byteCount), "module flash data");
+    return getControl (moduleEntity, moduleSelector (slot, Selector::moduleFlashData), static_cast<juce::uint8> (byteCount), data, static_cast<juce::uint16> (byteCount), "module flash data");
 }
 
 juce::Result QVMXUInterfaceWindows::resetModule (int slot)
 {
-    if (! isSlot (slot))
+    if (!isSlot (slot))
         return invalidSlot (slot);
 
     const juce::uint8 zero = 0;
@@ -140,8 +136,7 @@ juce::Result QVMXUInterfaceWindows::writeFlashPage (int byteOffset, const void* 
     if (byteOffset < 0)
         return juce::Result::fail ("Invalid page offset " + juce::String (byteOffset));
 
-    return setControl (unitEntity, Selector::sectorPage, static_cast<juce::uint8> (byteOffset / flashPageSize),
-                       page, flashPageSize, "extended flash sector buffer");
+    return setControl (unitEntity, Selector::sectorPage, static_cast<juce::uint8> (byteOffset / flashPageSize), page, flashPageSize, "extended flash sector buffer");
 }
 
 juce::Result QVMXUInterfaceWindows::getCalibrationFlashBlock (void* block)
@@ -149,8 +144,7 @@ juce::Result QVMXUInterfaceWindows::getCalibrationFlashBlock (void* block)
     if (getFirmwareVersion() < calibrationFirmware)
         return juce::Result::fail ("Not supported");
 
-    return getControl (unitEntity, Selector::calibrationBlock, calibrationChannel, block, calibrationBlockSize,
-                       "calibration flash block");
+    return getControl (unitEntity, Selector::calibrationBlock, calibrationChannel, block, calibrationBlockSize, "calibration flash block");
 }
 
 juce::Result QVMXUInterfaceWindows::readCalibrationBlock()

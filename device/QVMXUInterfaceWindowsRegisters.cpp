@@ -7,45 +7,45 @@
 
 namespace
 {
-    constexpr juce::uint8 unitEntity = 161;
-    constexpr juce::uint8 ztqEntity = 176;
+constexpr juce::uint8 unitEntity = 161;
+constexpr juce::uint8 ztqEntity = 176;
 
-    namespace Selector
-    {
-        constexpr juce::uint8 moduleStatus = 129, micGain = 130, constantCurrent = 131, ampGain = 132, teds = 133,
-                              moduleTypes = 138, clockSource = 139, lockStatus = 141, headphoneMonitor = 143,
-                              actualModuleTypes = 145, outputPeaks = 160, inputPeaks = 161,
-                              outputMeanSquares = 162, inputMeanSquares = 163;
+namespace Selector
+{
+    constexpr juce::uint8 moduleStatus = 129, micGain = 130, constantCurrent = 131, ampGain = 132, teds = 133,
+                          moduleTypes = 138, clockSource = 139, lockStatus = 141, headphoneMonitor = 143,
+                          actualModuleTypes = 145, outputPeaks = 160, inputPeaks = 161,
+                          outputMeanSquares = 162, inputMeanSquares = 163;
 
-        constexpr juce::uint8 i2cSetup = 16, i2cData = 17, calibrationSignal = 34, dcCoupling = 48, inputMode = 49,
-                              inputCalibration = 50, analogOutputMode = 64, auxOut = 112, auxIn = 113,
-                              serialNumber = 128, deviceStatus = 144, clearAmpAlarm = 145,
-                              wordClockTermination = 146, digitalIOMode = 147, impedanceMode = 148;
-    }
+    constexpr juce::uint8 i2cSetup = 16, i2cData = 17, calibrationSignal = 34, dcCoupling = 48, inputMode = 49,
+                          inputCalibration = 50, analogOutputMode = 64, auxOut = 112, auxIn = 113,
+                          serialNumber = 128, deviceStatus = 144, clearAmpAlarm = 145,
+                          wordClockTermination = 146, digitalIOMode = 147, impedanceMode = 148;
+} // namespace Selector
 
-    constexpr juce::uint32 meanSquareFirmware = 0x4820;
-    constexpr juce::uint32 moduleTypesFirmware = 112;
-    constexpr juce::uint32 fixedZTQTypesFirmware = 0x6000;
-    constexpr juce::uint16 clockControlFamily = 0x3000;
+constexpr juce::uint32 meanSquareFirmware = 0x4820;
+constexpr juce::uint32 moduleTypesFirmware = 112;
+constexpr juce::uint32 fixedZTQTypesFirmware = 0x6000;
+constexpr juce::uint16 clockControlFamily = 0x3000;
 
-    juce::String named (const char* text, int number) { return text + juce::String (number); }
+juce::String named (const char* text, int number) { return text + juce::String (number); }
 
-    juce::Result channelOutOfRange (int channel)
-    {
-        return juce::Result::fail ("Channel " + juce::String (channel) + " out of range");
-    }
-
-    bool isByte (int value) { return value >= 0 && value <= 255; }
-
-    juce::Array<int> ztqModuleTypes() { return { 14, 15 }; }
+juce::Result channelOutOfRange (int channel)
+{
+    return juce::Result::fail ("Channel " + juce::String (channel) + " out of range");
 }
+
+bool isByte (int value) { return value >= 0 && value <= 255; }
+
+juce::Array<int> ztqModuleTypes() { return {14, 15}; }
+} // namespace
 
 //==============================================================================
 // Channel numbers are 8-bit on the wire: a larger one is refused rather than
 // wrapped onto another channel.
 juce::Result QVMXUInterfaceWindows::getByte (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint8& value, const juce::String& name)
 {
-    if (! isByte (channel))
+    if (!isByte (channel))
         return channelOutOfRange (channel);
 
     return getControl (entityId, selector, static_cast<juce::uint8> (channel), &value, 1, name);
@@ -53,7 +53,7 @@ juce::Result QVMXUInterfaceWindows::getByte (juce::uint8 entityId, juce::uint8 s
 
 juce::Result QVMXUInterfaceWindows::setByte (juce::uint8 entityId, juce::uint8 selector, int channel, int value, const juce::String& name)
 {
-    if (! isByte (channel))
+    if (!isByte (channel))
         return channelOutOfRange (channel);
 
     const auto byte = static_cast<juce::uint8> (value & 0xff);
@@ -62,7 +62,7 @@ juce::Result QVMXUInterfaceWindows::setByte (juce::uint8 entityId, juce::uint8 s
 
 juce::Result QVMXUInterfaceWindows::getWord32 (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint32& value, const juce::String& name)
 {
-    if (! isByte (channel))
+    if (!isByte (channel))
         return channelOutOfRange (channel);
 
     juce::uint8 bytes[4] = {};
@@ -76,7 +76,7 @@ juce::Result QVMXUInterfaceWindows::getWord32 (juce::uint8 entityId, juce::uint8
 
 juce::Result QVMXUInterfaceWindows::setWord32 (juce::uint8 entityId, juce::uint8 selector, int channel, juce::uint32 value, const juce::String& name)
 {
-    if (! isByte (channel))
+    if (!isByte (channel))
         return channelOutOfRange (channel);
 
     juce::uint8 bytes[4];
@@ -145,12 +145,11 @@ juce::Result QVMXUInterfaceWindows::getAmpGain (int channel, juce::uint8& gainCo
 
 juce::Result QVMXUInterfaceWindows::readTEDS (int channel, juce::MemoryBlock& image)
 {
-    if (! isByte (channel))
+    if (!isByte (channel))
         return channelOutOfRange (channel);
 
     image.setSize (tedsImageSize);
-    return getControl (unitEntity, Selector::teds, static_cast<juce::uint8> (channel), image.getData(),
-                       tedsImageSize, named ("TEDS ", channel));
+    return getControl (unitEntity, Selector::teds, static_cast<juce::uint8> (channel), image.getData(), tedsImageSize, named ("TEDS ", channel));
 }
 
 //==============================================================================
@@ -188,13 +187,13 @@ juce::Result QVMXUInterfaceWindows::getLockStatus (juce::uint8& locked)
 ClockSourceList QVMXUInterfaceWindows::getClockSources() const
 {
     ClockSourceList sources;
-    sources.add ({ 1, "Internal" });
+    sources.add ({1, "Internal"});
 
-    if (getFirmwareFamily() >= clockControlFamily && ! isZTQ())
-        sources.add ({ 2, "USB" });
+    if (getFirmwareFamily() >= clockControlFamily && !isZTQ())
+        sources.add ({2, "USB"});
 
     if (isZTQ())
-        sources.add ({ 5, "Word Clock" });
+        sources.add ({5, "Word Clock"});
 
     const juce::ScopedLock scopedLock (getLock());
 
@@ -233,12 +232,10 @@ juce::Result QVMXUInterfaceWindows::readPeakMeters (juce::uint32* outputPeaks, j
     if (4 * inputs >= 260)
         return juce::Result::fail ("Input peaks buffer too small");
 
-    auto result = getControl (unitEntity, Selector::outputPeaks, 0, outputPeaks,
-                              static_cast<juce::uint16> (4 * outputs), "output peak meters");
+    auto result = getControl (unitEntity, Selector::outputPeaks, 0, outputPeaks, static_cast<juce::uint16> (4 * outputs), "output peak meters");
 
     if (result.wasOk())
-        result = getControl (unitEntity, Selector::inputPeaks, 0, inputPeaks,
-                             static_cast<juce::uint16> (4 * inputs), "input peak meters");
+        result = getControl (unitEntity, Selector::inputPeaks, 0, inputPeaks, static_cast<juce::uint16> (4 * inputs), "input peak meters");
 
     return result;
 }
@@ -261,12 +258,10 @@ juce::Result QVMXUInterfaceWindows::readMeanSquareMeters (juce::uint64* outputMe
         return juce::Result::fail ("RMS meters not supported");
     }
 
-    auto result = getControl (unitEntity, Selector::outputMeanSquares, 0, outputMeanSquares,
-                              static_cast<juce::uint16> (8 * outputs), "mean square meters");
+    auto result = getControl (unitEntity, Selector::outputMeanSquares, 0, outputMeanSquares, static_cast<juce::uint16> (8 * outputs), "mean square meters");
 
     if (result.wasOk())
-        result = getControl (unitEntity, Selector::inputMeanSquares, 0, inputMeanSquares,
-                             static_cast<juce::uint16> (8 * inputs), "mean square meters");
+        result = getControl (unitEntity, Selector::inputMeanSquares, 0, inputMeanSquares, static_cast<juce::uint16> (8 * inputs), "mean square meters");
 
     return result;
 }
@@ -279,7 +274,7 @@ juce::Array<int> QVMXUInterfaceWindows::readNibblePair (juce::uint8 selector, co
     if (getByte (unitEntity, selector, 0, byte, name).failed())
         return {};
 
-    return { byte & 0x0f, byte >> 4 };
+    return {byte & 0x0f, byte >> 4};
 }
 
 juce::Array<int> QVMXUInterfaceWindows::readModuleTypes()
@@ -295,7 +290,7 @@ juce::Array<int> QVMXUInterfaceWindows::readModuleTypes()
             return {};
 
         // A set bit marks an empty slot: bit 1 for slot 0, bit 0 for slot 1.
-        return { (status & 2) == 0 ? 1 : 0, (status & 1) == 0 ? 1 : 0 };
+        return {(status & 2) == 0 ? 1 : 0, (status & 1) == 0 ? 1 : 0};
     }
 
     return readNibblePair (Selector::moduleTypes, "module types");
@@ -343,7 +338,8 @@ juce::String QVMXUInterfaceWindows::getModelName() const
     if (type1 == 15)
         return "ZTQ-SPDIF";
 
-    auto letterOf = [] (const QVMModule* module) { return juce::String::charToString (module->getName().getLastCharacter()); };
+    auto letterOf = [] (const QVMModule* module)
+    { return juce::String::charToString (module->getName().getLastCharacter()); };
 
     if (type0 == 0 && type1 == 0)
         return "QVM";
@@ -467,35 +463,30 @@ juce::Result QVMXUInterfaceWindows::setImpedanceMode (int mode)
 //==============================================================================
 juce::Result QVMXUInterfaceWindows::i2cSetup (int deviceAddress, int registerAddress, int addressSize)
 {
-    const juce::uint8 bytes[6] = { static_cast<juce::uint8> (deviceAddress & 0xff), 0,
-                                   static_cast<juce::uint8> (registerAddress & 0xff),
-                                   static_cast<juce::uint8> ((registerAddress >> 8) & 0xff),
-                                   static_cast<juce::uint8> (addressSize & 0xff), 0 };
+    const juce::uint8 bytes[6] = {static_cast<juce::uint8> (deviceAddress & 0xff), 0, static_cast<juce::uint8> (registerAddress & 0xff), static_cast<juce::uint8> ((registerAddress >> 8) & 0xff), static_cast<juce::uint8> (addressSize & 0xff), 0};
     return setControl (ztqEntity, Selector::i2cSetup, 0, bytes, sizeof (bytes), "I2C setup");
 }
 
 juce::Result QVMXUInterfaceWindows::i2cRead (int moduleSelect, void* buffer, int length)
 {
-    if (! isByte (moduleSelect))
+    if (!isByte (moduleSelect))
         return channelOutOfRange (moduleSelect);
 
     if (length < 0 || length > 0xffff)
         return juce::Result::fail ("Invalid I2C length " + juce::String (length));
 
-    return getControl (ztqEntity, Selector::i2cData, static_cast<juce::uint8> (moduleSelect), buffer,
-                       static_cast<juce::uint16> (length), "I2C read");
+    return getControl (ztqEntity, Selector::i2cData, static_cast<juce::uint8> (moduleSelect), buffer, static_cast<juce::uint16> (length), "I2C read");
 }
 
 juce::Result QVMXUInterfaceWindows::i2cWrite (int moduleSelect, const void* buffer, int length)
 {
-    if (! isByte (moduleSelect))
+    if (!isByte (moduleSelect))
         return channelOutOfRange (moduleSelect);
 
     if (length < 0 || length > 0xffff)
         return juce::Result::fail ("Invalid I2C length " + juce::String (length));
 
-    return setControl (ztqEntity, Selector::i2cData, static_cast<juce::uint8> (moduleSelect), buffer,
-                       static_cast<juce::uint16> (length), "I2C write");
+    return setControl (ztqEntity, Selector::i2cData, static_cast<juce::uint8> (moduleSelect), buffer, static_cast<juce::uint16> (length), "I2C write");
 }
 
 juce::Result QVMXUInterfaceWindows::getCalibrationSignal (juce::uint8& on)

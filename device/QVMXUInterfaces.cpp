@@ -9,7 +9,7 @@ class QVMXUInterfaces::Internal
 public:
     explicit Internal (QVMXUInterfaces& list) : owner (list) {}
 
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
     enum EventIndex
     {
         arrival = 0,
@@ -54,7 +54,7 @@ QVMXUInterfaces::QVMXUInterfaces() : QVMXUInterfaces (Thesycon::Ptr (new Thesyco
 
 QVMXUInterfaces::QVMXUInterfaces (Thesycon::Ptr binding)
     :
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
       juce::Thread ("QVMXUInterfaces"),
 #endif
       lock (new QVMXUInterface::SharedLock()),
@@ -66,7 +66,7 @@ QVMXUInterfaces::QVMXUInterfaces (Thesycon::Ptr binding)
     rescan();
     juce::Logger::writeToLog ("TUSBAudio driver version " + getDriverVersion());
 
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
     startWatching();
 #endif
 }
@@ -93,7 +93,7 @@ void QVMXUInterfaces::rescan()
         return;
 
     const auto status = thesycon->TUSBAUDIO_EnumerateDevices != nullptr ? thesycon->TUSBAUDIO_EnumerateDevices()
-                                                                         : DriverStatus (0xee000001);
+                                                                        : DriverStatus (0xee000001);
 
     if (status != driverStatusOk)
     {
@@ -160,7 +160,7 @@ void QVMXUInterfaces::selectUnit (int index)
 {
     const juce::ScopedLock scopedLock (getLock());
 
-    if (! juce::isPositiveAndBelow (index, units.size()) || units[index] == selectedUnit)
+    if (!juce::isPositiveAndBelow (index, units.size()) || units[index] == selectedUnit)
         return;
 
     selectedUnit = units[index];
@@ -200,7 +200,7 @@ juce::String QVMXUInterfaces::getDriverVersion() const
     if (thesycon == nullptr || thesycon->TUSBAUDIO_GetDriverInfo == nullptr)
         return {};
 
-    DriverInfo info {};
+    DriverInfo info{};
 
     if (thesycon->TUSBAUDIO_GetDriverInfo (&info) != driverStatusOk)
         return {};
@@ -230,14 +230,16 @@ bool QVMXUInterfaces::isWatching() const
 
 void QVMXUInterfaces::startWatching()
 {
-    if (! internal->createEvents() || thesycon == nullptr || thesycon->TUSBAUDIO_RegisterPnpNotification == nullptr)
+    if (!internal->createEvents() || thesycon == nullptr || thesycon->TUSBAUDIO_RegisterPnpNotification == nullptr)
         return;
 
     startThread();
 
     const auto status = thesycon->TUSBAUDIO_RegisterPnpNotification (internal->events[Internal::arrival]->getDescriptor(),
                                                                      internal->events[Internal::removal]->getDescriptor(),
-                                                                     nullptr, 0, 0);
+                                                                     nullptr,
+                                                                     0,
+                                                                     0);
 
     if (status != driverStatusOk)
         juce::Logger::writeToLog ("Failed to register for PNP notification - error:" + thesycon->statusToResult (status).getErrorMessage());
@@ -271,11 +273,11 @@ void QVMXUInterfaces::close()
 
 void QVMXUInterfaces::run()
 {
-    const std::vector<velto::AutoResetEvent*> events { internal->events[Internal::arrival].get(),
-                                                       internal->events[Internal::removal].get(),
-                                                       internal->events[Internal::stop].get() };
+    const std::vector<velto::AutoResetEvent*> events{internal->events[Internal::arrival].get(),
+                                                     internal->events[Internal::removal].get(),
+                                                     internal->events[Internal::stop].get()};
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         const auto index = velto::AutoResetEvent::waitForAny (events, -1);
 

@@ -24,7 +24,7 @@
     the message thread; several sent before delivery arrive as one.
 */
 class QVMXUInterfaces :
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
     private juce::Thread,
 #endif
     public juce::ChangeBroadcaster
@@ -83,7 +83,7 @@ public:
 private:
     class Internal;
 
-#if ! VELTO_API_BUILD
+#if !VELTO_API_BUILD
     void run() override;
     void startWatching();
 #endif

@@ -9,42 +9,44 @@
 
 namespace
 {
-    bool isWritableByOthers (const char* path)
+bool isWritableByOthers (const char* path)
+{
+    struct stat info
     {
-        struct stat info {};
+    };
 
-        if (::stat (path, &info) != 0)
-            return true; // what cannot be checked is not trusted
+    if (::stat (path, &info) != 0)
+        return true; // what cannot be checked is not trusted
 
-        return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    }
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
-    juce::String realPathOf (const juce::File& file)
+juce::String realPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX] = {};
+
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+
+    return juce::String::fromUTF8 (resolved);
+}
+
+bool foldersUpToAreSafe (juce::File folder, const juce::File& stopFolder)
+{
+    for (;;)
     {
-        char resolved[PATH_MAX] = {};
+        if (isWritableByOthers (folder.getFullPathName().toRawUTF8()))
+            return false;
 
-        if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
-            return {};
+        const auto parent = folder.getParentDirectory();
 
-        return juce::String::fromUTF8 (resolved);
-    }
+        if (folder == stopFolder || parent == folder)
+            return true;
 
-    bool foldersUpToAreSafe (juce::File folder, const juce::File& stopFolder)
-    {
-        for (;;)
-        {
-            if (isWritableByOthers (folder.getFullPathName().toRawUTF8()))
-                return false;
-
-            const auto parent = folder.getParentDirectory();
-
-            if (folder == stopFolder || parent == folder)
-                return true;
-
-            folder = parent;
-        }
+        folder = parent;
     }
 }
+} // namespace
 
 //==============================================================================
 Thesycon::SearchRoots Thesycon::SearchRoots::getDefault()
@@ -56,7 +58,7 @@ Thesycon::SearchRoots Thesycon::SearchRoots::getDefault()
     SearchRoots roots;
     roots.ownFolder = ownFolder;
     roots.programFiles = juce::File ("/opt");
-    roots.installFolders = { "Velto QVM", "Velto QVM Driver", "Velto Test Interfaces" };
+    roots.installFolders = {"Velto QVM", "Velto QVM Driver", "Velto Test Interfaces"};
     roots.libraryFileName = defaultLibraryFileName;
     return roots;
 }
@@ -104,7 +106,7 @@ bool Thesycon::searchProgramFiles (const juce::String& folderName, const juce::S
 
     const auto folder = programFilesRoot.getChildFile (folderName);
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return false;
 
     juce::Array<juce::File> hits;
@@ -136,7 +138,7 @@ bool Thesycon::isSafeToLoad (const juce::File& candidate, const juce::File& stop
 {
     const auto realPath = realPathOf (candidate);
 
-    if (realPath.isEmpty() || ! juce::File (realPath).existsAsFile())
+    if (realPath.isEmpty() || !juce::File (realPath).existsAsFile())
         return false;
 
     if (isWritableByOthers (realPath.toRawUTF8()))
@@ -150,16 +152,16 @@ bool Thesycon::isSafeToLoad (const juce::File& candidate, const juce::File& stop
 
 bool Thesycon::tryLoad (const juce::File& file, const juce::File& stopFolder)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return false;
 
-    if (! isSafeToLoad (file, stopFolder))
+    if (!isSafeToLoad (file, stopFolder))
     {
         juce::Logger::writeToLog ("Skipping " + file.getFullPathName() + ": writable by other users");
         return false;
     }
 
-    if (! library.open (file.getFullPathName()))
+    if (!library.open (file.getFullPathName()))
         return false;
 
     loadedFile = file;
@@ -197,37 +199,37 @@ bool Thesycon::bindEntryPoints()
     // and every later one empty.
 #define VELTO_BIND(name) bind (name, #name)
     complete = VELTO_BIND (TUSBAUDIO_StatusCodeStringW)
-            && VELTO_BIND (TUSBAUDIO_RegisterPnpNotification)
-            && VELTO_BIND (TUSBAUDIO_UnregisterPnpNotification)
-            && VELTO_BIND (TUSBAUDIO_EnumerateDevices)
-            && VELTO_BIND (TUSBAUDIO_GetDeviceCount)
-            && VELTO_BIND (TUSBAUDIO_OpenDeviceByIndex)
-            && VELTO_BIND (TUSBAUDIO_CloseDevice)
-            && VELTO_BIND (TUSBAUDIO_GetDeviceUsbMode)
-            && VELTO_BIND (TUSBAUDIO_GetDeviceProperties)
-            && VELTO_BIND (TUSBAUDIO_GetDeviceInstanceIdString)
-            && VELTO_BIND (TUSBAUDIO_AudioControlRequestGet)
-            && VELTO_BIND (TUSBAUDIO_AudioControlRequestSet)
-            && VELTO_BIND (TUSBAUDIO_RegisterDeviceNotification)
-            && VELTO_BIND (TUSBAUDIO_ReadDeviceNotification)
-            && VELTO_BIND (TUSBAUDIO_GetCurrentSampleRate)
-            && VELTO_BIND (TUSBAUDIO_SetSampleRate)
-            && VELTO_BIND (TUSBAUDIO_GetDriverInfo)
-            && VELTO_BIND (TUSBAUDIO_GetASIOInstanceInfo)
-            && VELTO_BIND (TUSBAUDIO_SetASIOBufferPreferredSize)
-            && VELTO_BIND (TUSBAUDIO_GetApiVersion)
-            && VELTO_BIND (TUSBAUDIO_CheckApiVersion)
-            && VELTO_BIND (TUSBAUDIO_LoadFirmwareImageFromBuffer)
-            && VELTO_BIND (TUSBAUDIO_UnloadFirmwareImage)
-            && VELTO_BIND (TUSBAUDIO_StartDfuDownload)
-            && VELTO_BIND (TUSBAUDIO_StartDfuRevertToFactoryImage)
-            && VELTO_BIND (TUSBAUDIO_GetDfuStatus)
-            && VELTO_BIND (TUSBAUDIO_EndDfuProc)
-            && VELTO_BIND (TUSBAUDIO_GetSupportedStreamFormats)
-            && VELTO_BIND (TUSBAUDIO_GetExtendedInfo)
-            && VELTO_BIND (TUSBAUDIO_SetSoundDeviceProfile)
-            && VELTO_BIND (TUSBAUDIO_QueryDeviceStatistics)
-            && VELTO_BIND (TUSBAUDIO_GetUsbStringDescriptorString);
+               && VELTO_BIND (TUSBAUDIO_RegisterPnpNotification)
+               && VELTO_BIND (TUSBAUDIO_UnregisterPnpNotification)
+               && VELTO_BIND (TUSBAUDIO_EnumerateDevices)
+               && VELTO_BIND (TUSBAUDIO_GetDeviceCount)
+               && VELTO_BIND (TUSBAUDIO_OpenDeviceByIndex)
+               && VELTO_BIND (TUSBAUDIO_CloseDevice)
+               && VELTO_BIND (TUSBAUDIO_GetDeviceUsbMode)
+               && VELTO_BIND (TUSBAUDIO_GetDeviceProperties)
+               && VELTO_BIND (TUSBAUDIO_GetDeviceInstanceIdString)
+               && VELTO_BIND (TUSBAUDIO_AudioControlRequestGet)
+               && VELTO_BIND (TUSBAUDIO_AudioControlRequestSet)
+               && VELTO_BIND (TUSBAUDIO_RegisterDeviceNotification)
+               && VELTO_BIND (TUSBAUDIO_ReadDeviceNotification)
+               && VELTO_BIND (TUSBAUDIO_GetCurrentSampleRate)
+               && VELTO_BIND (TUSBAUDIO_SetSampleRate)
+               && VELTO_BIND (TUSBAUDIO_GetDriverInfo)
+               && VELTO_BIND (TUSBAUDIO_GetASIOInstanceInfo)
+               && VELTO_BIND (TUSBAUDIO_SetASIOBufferPreferredSize)
+               && VELTO_BIND (TUSBAUDIO_GetApiVersion)
+               && VELTO_BIND (TUSBAUDIO_CheckApiVersion)
+               && VELTO_BIND (TUSBAUDIO_LoadFirmwareImageFromBuffer)
+               && VELTO_BIND (TUSBAUDIO_UnloadFirmwareImage)
+               && VELTO_BIND (TUSBAUDIO_StartDfuDownload)
+               && VELTO_BIND (TUSBAUDIO_StartDfuRevertToFactoryImage)
+               && VELTO_BIND (TUSBAUDIO_GetDfuStatus)
+               && VELTO_BIND (TUSBAUDIO_EndDfuProc)
+               && VELTO_BIND (TUSBAUDIO_GetSupportedStreamFormats)
+               && VELTO_BIND (TUSBAUDIO_GetExtendedInfo)
+               && VELTO_BIND (TUSBAUDIO_SetSoundDeviceProfile)
+               && VELTO_BIND (TUSBAUDIO_QueryDeviceStatistics)
+               && VELTO_BIND (TUSBAUDIO_GetUsbStringDescriptorString);
 #undef VELTO_BIND
     return complete;
 }

@@ -47,8 +47,7 @@ namespace
         return 0;
     }
 
-    DriverStatus requestGet (DriverHandle, uint32_t, uint32_t, uint32_t selector, uint32_t, void* buffer, uint32_t length,
-                             uint32_t* transferred, uint32_t)
+    DriverStatus requestGet (DriverHandle, uint32_t, uint32_t, uint32_t selector, uint32_t, void* buffer, uint32_t length, uint32_t* transferred, uint32_t)
     {
         auto& fake = FakeDriver::get();
         std::memset (buffer, 0, length);
@@ -87,7 +86,7 @@ namespace
         fake.notifications.pop_front();
         return 0;
     }
-}
+} // namespace
 
 FakeDriver& FakeDriver::get()
 {

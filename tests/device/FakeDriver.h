@@ -26,10 +26,10 @@ struct FakeDriver
     std::mutex mutex;
     std::deque<uint32_t> notifications;
     int notificationEvent = -1;
-    uint32_t shortBy = 0;        // GET answers this many bytes fewer than asked
+    uint32_t shortBy = 0; // GET answers this many bytes fewer than asked
     uint16_t productId = 0xa0;
     uint32_t firmwareVersion = 0x5038;
-    uint8_t moduleTypes = 0x71;  // analog in slot 0, combination in slot 1
+    uint8_t moduleTypes = 0x71; // analog in slot 0, combination in slot 1
     int closeCount = 0;
 };
 

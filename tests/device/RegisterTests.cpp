@@ -10,37 +10,37 @@ using velto::emu::ScopedEmulatorFolder;
 
 namespace
 {
-    struct OneUnit
+struct OneUnit
+{
+    explicit OneUnit (const std::string& profileText)
+        : emulator ({profileText}), units (loadEmulator()), unit (units.getUnit (0))
     {
-        explicit OneUnit (const std::string& profileText)
-            : emulator ({ profileText }), units (loadEmulator()), unit (units.getUnit (0))
-        {
-        }
-
-        velto::emu::Emulator& emu() { return emulator.emulator(); }
-
-        std::vector<velto::emu::RequestRecord> takeLog()
-        {
-            auto log = emu().requestLog();
-            emu().clearRequestLog();
-            return log;
-        }
-
-        ScopedEmulatorFolder emulator;
-        QVMXUInterfaces units;
-        QVMXUInterfaceWindows::Ptr unit;
-    };
-
-    std::vector<uint8_t> calibrationBlock (const std::vector<uint8_t>& nameBytes, bool goodCRC)
-    {
-        std::vector<uint8_t> block (32, 0);
-        block[0] = 0x11;
-        std::copy (nameBytes.begin(), nameBytes.end(), block.begin() + 4);
-        block[20] = 0x42;
-        LittleEndian::write (computeCalibrationCRC (block.data()) + (goodCRC ? 0 : 1), block.data() + 28, 4);
-        return block;
     }
+
+    velto::emu::Emulator& emu() { return emulator.emulator(); }
+
+    std::vector<velto::emu::RequestRecord> takeLog()
+    {
+        auto log = emu().requestLog();
+        emu().clearRequestLog();
+        return log;
+    }
+
+    ScopedEmulatorFolder emulator;
+    QVMXUInterfaces units;
+    QVMXUInterfaceWindows::Ptr unit;
+};
+
+std::vector<uint8_t> calibrationBlock (const std::vector<uint8_t>& nameBytes, bool goodCRC)
+{
+    std::vector<uint8_t> block (32, 0);
+    block[0] = 0x11;
+    std::copy (nameBytes.begin(), nameBytes.end(), block.begin() + 4);
+    block[20] = 0x42;
+    LittleEndian::write (computeCalibrationCRC (block.data()) + (goodCRC ? 0 : 1), block.data() + 28, 4);
+    return block;
 }
+} // namespace
 
 //==============================================================================
 TEST (Registers, FirmwareRulesDecideWhichRequestsAreSent)
@@ -53,13 +53,13 @@ TEST (Registers, FirmwareRulesDecideWhichRequestsAreSent)
 
     const std::vector<std::string> none;
     const Case cases[] = {
-        { "fw-below-112", { "GET 161/129", "GET 161/138" }, none, none, none },
-        { "fw-below-3000", { "GET 161/138", "GET 161/138" }, none, none, none },
-        { "fw-below-4820", { "GET 161/138", "GET 161/138" }, { "GET 161/139", "GET 161/141" }, none, { "GET 161/137" } },
-        { "default", { "GET 161/138", "GET 161/145" }, { "GET 161/139", "GET 161/141" }, { "GET 161/162", "GET 161/163" }, { "GET 161/137" } },
+        {"fw-below-112", {"GET 161/129", "GET 161/138"}, none, none, none},
+        {"fw-below-3000", {"GET 161/138", "GET 161/138"}, none, none, none},
+        {"fw-below-4820", {"GET 161/138", "GET 161/138"}, {"GET 161/139", "GET 161/141"}, none, {"GET 161/137"}},
+        {"default", {"GET 161/138", "GET 161/145"}, {"GET 161/139", "GET 161/141"}, {"GET 161/162", "GET 161/163"}, {"GET 161/137"}},
         // A QVM unit past 0x6000 still reports its own actual modules.
-        { "fw-6000", { "GET 161/138", "GET 161/145" }, { "GET 161/139", "GET 161/141" }, { "GET 161/162", "GET 161/163" }, { "GET 161/137" } },
-        { "ztq", none, { "GET 161/139", "GET 161/141" }, { "GET 161/162", "GET 161/163" }, { "GET 161/137" } },
+        {"fw-6000", {"GET 161/138", "GET 161/145"}, {"GET 161/139", "GET 161/141"}, {"GET 161/162", "GET 161/163"}, {"GET 161/137"}},
+        {"ztq", none, {"GET 161/139", "GET 161/141"}, {"GET 161/162", "GET 161/163"}, {"GET 161/137"}},
     };
 
     for (const auto& c : cases)
@@ -110,10 +110,10 @@ TEST (Registers, ModuleTypesAndActualTypes)
     };
 
     const Case cases[] = {
-        { "default", { 1, 7 }, { 1, 7 } },
-        { "fw-below-112", { 1, 0 }, {} },
-        { "fw-6000", { 1, 7 }, { 1, 7 } },
-        { "ztq", { 14, 15 }, { 14, 15 } },
+        {"default", {1, 7}, {1, 7}},
+        {"fw-below-112", {1, 0}, {}},
+        {"fw-6000", {1, 7}, {1, 7}},
+        {"ztq", {14, 15}, {14, 15}},
     };
 
     for (const auto& c : cases)
@@ -121,7 +121,7 @@ TEST (Registers, ModuleTypesAndActualTypes)
         OneUnit one (c.profile);
         EXPECT_EQ (one.unit->readModuleTypes(), c.types) << c.profile;
 
-        if (! c.actual.isEmpty())
+        if (!c.actual.isEmpty())
         {
             EXPECT_EQ (one.unit->readActualModuleTypes(), c.actual) << c.profile;
         }
@@ -133,9 +133,15 @@ TEST (Registers, ModuleTypesAndActualTypes)
 TEST (Registers, ModelNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "default:slots=a-", "QVM-A1" }, { "default:slots=-l", "QVM-L1" }, { "default:slots=mm", "QVM-M2" },
-        { "default:slots=am", "QVM-M1" }, { "default:slots=al", "QVM-AL" }, { "default:slots=ca", "QVM-CA" },
-        { "default:slots=--", "QVM" },    { "default:slots=tt", "QVM-T2" }, { "ztq", "ZTQ" },
+        {"default:slots=a-", "QVM-A1"},
+        {"default:slots=-l", "QVM-L1"},
+        {"default:slots=mm", "QVM-M2"},
+        {"default:slots=am", "QVM-M1"},
+        {"default:slots=al", "QVM-AL"},
+        {"default:slots=ca", "QVM-CA"},
+        {"default:slots=--", "QVM"},
+        {"default:slots=tt", "QVM-T2"},
+        {"ztq", "ZTQ"},
     };
 
     for (const auto& [profile, name] : cases)
@@ -148,11 +154,11 @@ TEST (Registers, ModelNames)
 TEST (Registers, ClockSourceListsPerProfile)
 {
     const std::pair<const char*, std::vector<int>> cases[] = {
-        { "default", { 1, 2 } },
-        { "fw-below-3000", { 1 } },
-        { "ztq", { 1, 5 } },
-        { "tdm", { 1, 2, 3 } },
-        { "default:slots=at", { 1, 2, 4 } },
+        {"default", {1, 2}},
+        {"fw-below-3000", {1}},
+        {"ztq", {1, 5}},
+        {"tdm", {1, 2, 3}},
+        {"default:slots=at", {1, 2, 4}},
     };
 
     for (const auto& [profile, ids] : cases)
@@ -205,13 +211,13 @@ TEST (Registers, CalibrationBlockAndStoredName)
         return unit.getStoredName();
     };
 
-    const std::vector<uint8_t> sixteen { 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P' };
+    const std::vector<uint8_t> sixteen{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'};
 
-    EXPECT_EQ (read (calibrationBlock ({ 'L', 'a', 'b', ' ', '7' }, true)), "Lab 7");
-    EXPECT_EQ (read (calibrationBlock ({ 'B', 'a', 'd' }, false)), "Lab 7");     // wrong CRC: ignored
-    EXPECT_EQ (read (calibrationBlock ({ 'X', 0xe9, 'Y' }, true)), "Lab 7");     // not 7-bit text: ignored
+    EXPECT_EQ (read (calibrationBlock ({'L', 'a', 'b', ' ', '7'}, true)), "Lab 7");
+    EXPECT_EQ (read (calibrationBlock ({'B', 'a', 'd'}, false)), "Lab 7"); // wrong CRC: ignored
+    EXPECT_EQ (read (calibrationBlock ({'X', 0xe9, 'Y'}, true)), "Lab 7"); // not 7-bit text: ignored
     EXPECT_EQ (read (calibrationBlock (sixteen, true)), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ (read (calibrationBlock ({ 0, 'Z' }, true)), "");                   // empty name
+    EXPECT_EQ (read (calibrationBlock ({0, 'Z'}, true)), ""); // empty name
 
     one.emu().setStoredName (1, "Bench unit");
     EXPECT_TRUE (unit.readCalibrationBlock().wasOk());
@@ -245,16 +251,66 @@ TEST (Registers, ModuleAndFlashRequestsSendTheirBytes)
     std::vector<uint8_t> page (64, 0xa5), flash255 (255, 0x3c);
 
     const Case cases[] = {
-        { "register", [&] { return unit.setModuleRegister (1, 5, 0x1234); }, 164, 131, 5, { 0x34, 0x12 } },
-        { "flash address", [&] { return unit.setModuleFlashAddress (0x012345); }, 164, 4, 0, { 0x45, 0x23, 0x01 } },
-        { "module reset", [&] { return unit.resetModule (1); }, 164, 129, 0, { 0 } },
-        { "flash data", [&] { return unit.writeModuleFlash (0, flash255.data(), 255); }, 164, 5, 255, flash255 },
-        { "sector base", [&] { return unit.setFlashSectorBase (0x00010203); }, 161, 19, 0, { 3, 2, 1, 0 } },
-        { "last page", [&] { return unit.writeFlashPage (4032, page.data()); }, 161, 18, 63, page },
-        { "headphone monitor mode 2", [&] { return unit.setHeadphoneMonitor (1, 2); }, 161, 143, 1, { 1 } },
-        { "headphone monitor mode 1", [&] { return unit.setHeadphoneMonitor (1, 1); }, 161, 143, 1, { 0 } },
-        { "amp gain", [&] { return unit.setAmpGain (1); }, 161, 132, 1, { 0xff } },
-        { "I2C setup", [&] { return unit.i2cSetup (0x50, 0x0102, 2); }, 176, 16, 0, { 0x50, 0x00, 0x02, 0x01, 0x02, 0x00 } },
+        {"register", [&]
+         { return unit.setModuleRegister (1, 5, 0x1234); },
+         164,
+         131,
+         5,
+         {0x34, 0x12}},
+        {"flash address", [&]
+         { return unit.setModuleFlashAddress (0x012345); },
+         164,
+         4,
+         0,
+         {0x45, 0x23, 0x01}},
+        {"module reset", [&]
+         { return unit.resetModule (1); },
+         164,
+         129,
+         0,
+         {0}},
+        {"flash data", [&]
+         { return unit.writeModuleFlash (0, flash255.data(), 255); },
+         164,
+         5,
+         255,
+         flash255},
+        {"sector base", [&]
+         { return unit.setFlashSectorBase (0x00010203); },
+         161,
+         19,
+         0,
+         {3, 2, 1, 0}},
+        {"last page", [&]
+         { return unit.writeFlashPage (4032, page.data()); },
+         161,
+         18,
+         63,
+         page},
+        {"headphone monitor mode 2", [&]
+         { return unit.setHeadphoneMonitor (1, 2); },
+         161,
+         143,
+         1,
+         {1}},
+        {"headphone monitor mode 1", [&]
+         { return unit.setHeadphoneMonitor (1, 1); },
+         161,
+         143,
+         1,
+         {0}},
+        {"amp gain", [&]
+         { return unit.setAmpGain (1); },
+         161,
+         132,
+         1,
+         {0xff}},
+        {"I2C setup", [&]
+         { return unit.i2cSetup (0x50, 0x0102, 2); },
+         176,
+         16,
+         0,
+         {0x50, 0x00, 0x02, 0x01, 0x02, 0x00}},
     };
 
     for (const auto& c : cases)
@@ -286,14 +342,14 @@ TEST (Registers, RefusedRequestsSendNothing)
     juce::uint8 byte = 0;
 
     const std::pair<juce::Result, juce::String> cases[] = {
-        { unit.writeFlashPage (4033, buffer.data()), "Page offset too high" },
-        { unit.setModuleRegister (2, 0, 1), "Invalid module slot 2" },
-        { unit.getModuleRegister (-1, 0, value), "Invalid module slot -1" },
-        { unit.resetModule (3), "Invalid module slot 3" },
-        { unit.writeModuleFlash (2, buffer.data(), 4), "Invalid module slot 2" },
-        { unit.writeModuleFlash (0, buffer.data(), 256), "Module flash data of 256 bytes refused: at most 255 per request" },
-        { unit.readModuleFlash (1, buffer.data(), 300), "Module flash data of 300 bytes refused: at most 255 per request" },
-        { unit.getInputGain (256, byte), "Channel 256 out of range" },
+        {unit.writeFlashPage (4033, buffer.data()), "Page offset too high"},
+        {unit.setModuleRegister (2, 0, 1), "Invalid module slot 2"},
+        {unit.getModuleRegister (-1, 0, value), "Invalid module slot -1"},
+        {unit.resetModule (3), "Invalid module slot 3"},
+        {unit.writeModuleFlash (2, buffer.data(), 4), "Invalid module slot 2"},
+        {unit.writeModuleFlash (0, buffer.data(), 256), "Module flash data of 256 bytes refused: at most 255 per request"},
+        {unit.readModuleFlash (1, buffer.data(), 300), "Module flash data of 300 bytes refused: at most 255 per request"},
+        {unit.getInputGain (256, byte), "Channel 256 out of range"},
     };
 
     for (const auto& [result, text] : cases)
@@ -306,7 +362,7 @@ TEST (Registers, ZTQDeviceStatusAndSerialNumber)
 {
     OneUnit one ("ztq");
     auto& unit = *one.unit;
-    one.emu().setControlValue (1, 176, 144, 0, { 0x05, 0x02, 0x00, 0x00, 0x80, 0xbb, 0x00, 0x00 });
+    one.emu().setControlValue (1, 176, 144, 0, {0x05, 0x02, 0x00, 0x00, 0x80, 0xbb, 0x00, 0x00});
 
     QVMXUInterfaceWindows::DeviceStatus status;
     status.amplifiers[0].dcOffset1 = true; // not reported by the unit: left as it was

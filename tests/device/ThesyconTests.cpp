@@ -11,77 +11,96 @@ using namespace velto::test;
 
 namespace
 {
-    const juce::String libraryName = Thesycon::defaultLibraryFileName;
+const juce::String libraryName = Thesycon::defaultLibraryFileName;
 
-    juce::File emulatorFile() { return getBinFolder().getChildFile (libraryName); }
+juce::File emulatorFile() { return getBinFolder().getChildFile (libraryName); }
 
-    /** Copies the emulating library to a path below base, making the folders on the way. */
-    juce::File placeLibrary (const juce::File& base, const juce::String& relativePath)
-    {
-        auto target = base.getChildFile (relativePath);
-        target.getParentDirectory().createDirectory();
-        EXPECT_TRUE (emulatorFile().copyFileTo (target));
-        return target;
-    }
-
-    /** A file with the library's name that is no library at all. */
-    juce::File placeBrokenLibrary (const juce::File& base, const juce::String& relativePath)
-    {
-        auto target = base.getChildFile (relativePath);
-        target.getParentDirectory().createDirectory();
-        EXPECT_TRUE (target.replaceWithText ("not a shared library"));
-        return target;
-    }
-
-    struct Layout
-    {
-        TempFolder temp;
-        juce::File own { juce::String (temp / "own") };
-        juce::File programFiles { juce::String (temp / "opt") };
-
-        Layout()
-        {
-            own.createDirectory();
-            programFiles.createDirectory();
-        }
-
-        Thesycon::SearchRoots roots() const
-        {
-            auto r = Thesycon::SearchRoots::getDefault();
-            r.ownFolder = own;
-            r.programFiles = programFiles;
-            return r;
-        }
-    };
-
-    // Every entry point in the fixed binding order, with a test whether it is bound.
-    struct EntryPoint
-    {
-        const char* name;
-        bool (*isBound) (const Thesycon&);
-    };
-
-#define VELTO_ENTRY(name) { #name, [] (const Thesycon& t) { return t.name != nullptr; } }
-    const EntryPoint bindingOrder[] = {
-        VELTO_ENTRY (TUSBAUDIO_StatusCodeStringW), VELTO_ENTRY (TUSBAUDIO_RegisterPnpNotification),
-        VELTO_ENTRY (TUSBAUDIO_UnregisterPnpNotification), VELTO_ENTRY (TUSBAUDIO_EnumerateDevices),
-        VELTO_ENTRY (TUSBAUDIO_GetDeviceCount), VELTO_ENTRY (TUSBAUDIO_OpenDeviceByIndex),
-        VELTO_ENTRY (TUSBAUDIO_CloseDevice), VELTO_ENTRY (TUSBAUDIO_GetDeviceUsbMode),
-        VELTO_ENTRY (TUSBAUDIO_GetDeviceProperties), VELTO_ENTRY (TUSBAUDIO_GetDeviceInstanceIdString),
-        VELTO_ENTRY (TUSBAUDIO_AudioControlRequestGet), VELTO_ENTRY (TUSBAUDIO_AudioControlRequestSet),
-        VELTO_ENTRY (TUSBAUDIO_RegisterDeviceNotification), VELTO_ENTRY (TUSBAUDIO_ReadDeviceNotification),
-        VELTO_ENTRY (TUSBAUDIO_GetCurrentSampleRate), VELTO_ENTRY (TUSBAUDIO_SetSampleRate),
-        VELTO_ENTRY (TUSBAUDIO_GetDriverInfo), VELTO_ENTRY (TUSBAUDIO_GetASIOInstanceInfo),
-        VELTO_ENTRY (TUSBAUDIO_SetASIOBufferPreferredSize), VELTO_ENTRY (TUSBAUDIO_GetApiVersion),
-        VELTO_ENTRY (TUSBAUDIO_CheckApiVersion), VELTO_ENTRY (TUSBAUDIO_LoadFirmwareImageFromBuffer),
-        VELTO_ENTRY (TUSBAUDIO_UnloadFirmwareImage), VELTO_ENTRY (TUSBAUDIO_StartDfuDownload),
-        VELTO_ENTRY (TUSBAUDIO_StartDfuRevertToFactoryImage), VELTO_ENTRY (TUSBAUDIO_GetDfuStatus),
-        VELTO_ENTRY (TUSBAUDIO_EndDfuProc), VELTO_ENTRY (TUSBAUDIO_GetSupportedStreamFormats),
-        VELTO_ENTRY (TUSBAUDIO_GetExtendedInfo), VELTO_ENTRY (TUSBAUDIO_SetSoundDeviceProfile),
-        VELTO_ENTRY (TUSBAUDIO_QueryDeviceStatistics), VELTO_ENTRY (TUSBAUDIO_GetUsbStringDescriptorString),
-    };
-#undef VELTO_ENTRY
+/** Copies the emulating library to a path below base, making the folders on the way. */
+juce::File placeLibrary (const juce::File& base, const juce::String& relativePath)
+{
+    auto target = base.getChildFile (relativePath);
+    target.getParentDirectory().createDirectory();
+    EXPECT_TRUE (emulatorFile().copyFileTo (target));
+    return target;
 }
+
+/** A file with the library's name that is no library at all. */
+juce::File placeBrokenLibrary (const juce::File& base, const juce::String& relativePath)
+{
+    auto target = base.getChildFile (relativePath);
+    target.getParentDirectory().createDirectory();
+    EXPECT_TRUE (target.replaceWithText ("not a shared library"));
+    return target;
+}
+
+struct Layout
+{
+    TempFolder temp;
+    juce::File own{juce::String (temp / "own")};
+    juce::File programFiles{juce::String (temp / "opt")};
+
+    Layout()
+    {
+        own.createDirectory();
+        programFiles.createDirectory();
+    }
+
+    Thesycon::SearchRoots roots() const
+    {
+        auto r = Thesycon::SearchRoots::getDefault();
+        r.ownFolder = own;
+        r.programFiles = programFiles;
+        return r;
+    }
+};
+
+// Every entry point in the fixed binding order, with a test whether it is bound.
+struct EntryPoint
+{
+    const char* name;
+    bool (*isBound) (const Thesycon&);
+};
+
+#define VELTO_ENTRY(name)                                          \
+    {                                                              \
+        #name, [](const Thesycon& t) { return t.name != nullptr; } \
+    }
+const EntryPoint bindingOrder[] = {
+    VELTO_ENTRY (TUSBAUDIO_StatusCodeStringW),
+    VELTO_ENTRY (TUSBAUDIO_RegisterPnpNotification),
+    VELTO_ENTRY (TUSBAUDIO_UnregisterPnpNotification),
+    VELTO_ENTRY (TUSBAUDIO_EnumerateDevices),
+    VELTO_ENTRY (TUSBAUDIO_GetDeviceCount),
+    VELTO_ENTRY (TUSBAUDIO_OpenDeviceByIndex),
+    VELTO_ENTRY (TUSBAUDIO_CloseDevice),
+    VELTO_ENTRY (TUSBAUDIO_GetDeviceUsbMode),
+    VELTO_ENTRY (TUSBAUDIO_GetDeviceProperties),
+    VELTO_ENTRY (TUSBAUDIO_GetDeviceInstanceIdString),
+    VELTO_ENTRY (TUSBAUDIO_AudioControlRequestGet),
+    VELTO_ENTRY (TUSBAUDIO_AudioControlRequestSet),
+    VELTO_ENTRY (TUSBAUDIO_RegisterDeviceNotification),
+    VELTO_ENTRY (TUSBAUDIO_ReadDeviceNotification),
+    VELTO_ENTRY (TUSBAUDIO_GetCurrentSampleRate),
+    VELTO_ENTRY (TUSBAUDIO_SetSampleRate),
+    VELTO_ENTRY (TUSBAUDIO_GetDriverInfo),
+    VELTO_ENTRY (TUSBAUDIO_GetASIOInstanceInfo),
+    VELTO_ENTRY (TUSBAUDIO_SetASIOBufferPreferredSize),
+    VELTO_ENTRY (TUSBAUDIO_GetApiVersion),
+    VELTO_ENTRY (TUSBAUDIO_CheckApiVersion),
+    VELTO_ENTRY (TUSBAUDIO_LoadFirmwareImageFromBuffer),
+    VELTO_ENTRY (TUSBAUDIO_UnloadFirmwareImage),
+    VELTO_ENTRY (TUSBAUDIO_StartDfuDownload),
+    VELTO_ENTRY (TUSBAUDIO_StartDfuRevertToFactoryImage),
+    VELTO_ENTRY (TUSBAUDIO_GetDfuStatus),
+    VELTO_ENTRY (TUSBAUDIO_EndDfuProc),
+    VELTO_ENTRY (TUSBAUDIO_GetSupportedStreamFormats),
+    VELTO_ENTRY (TUSBAUDIO_GetExtendedInfo),
+    VELTO_ENTRY (TUSBAUDIO_SetSoundDeviceProfile),
+    VELTO_ENTRY (TUSBAUDIO_QueryDeviceStatistics),
+    VELTO_ENTRY (TUSBAUDIO_GetUsbStringDescriptorString),
+};
+#undef VELTO_ENTRY
+} // namespace
 
 //==============================================================================
 TEST (Thesycon, LibraryBesideTheProgramWinsWithoutAnySearch)
@@ -155,13 +174,13 @@ TEST (Thesycon, SkipsCandidatesWritableByOtherUsers)
     struct Case
     {
         const char* what;
-        const char* relativeOwnCopy;   // where the copy beside the program lies
-        const char* writableByOthers;  // what is opened to other users
+        const char* relativeOwnCopy;  // where the copy beside the program lies
+        const char* writableByOthers; // what is opened to other users
     };
 
     const Case cases[] = {
-        { "file", "", "file" },
-        { "own folder", "", "folder" },
+        {"file", "", "file"},
+        {"own folder", "", "folder"},
     };
 
     for (const auto& c : cases)
@@ -206,7 +225,7 @@ TEST (Thesycon, VariantsLackingAnEntryPointBindOnlyWhatComesBeforeIt)
         for (const auto& entry : bindingOrder)
         {
             reached = reached || missing == entry.name;
-            EXPECT_EQ (entry.isBound (binding), ! reached) << missing << ": " << entry.name;
+            EXPECT_EQ (entry.isBound (binding), !reached) << missing << ": " << entry.name;
         }
 
         EXPECT_TRUE (reached) << "unknown entry point " << missing;

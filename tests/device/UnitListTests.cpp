@@ -10,7 +10,7 @@ using velto::emu::ScopedEmulatorFolder;
 
 TEST (UnitList, ListsServedUnitsOnlyAndSelectsTheFirst)
 {
-    ScopedEmulatorFolder emulator ({ "usb-mode", "default", "mic" });
+    ScopedEmulatorFolder emulator ({"usb-mode", "default", "mic"});
     LogCapture log;
     QVMXUInterfaces units (loadEmulator());
 
@@ -29,7 +29,7 @@ TEST (UnitList, ListsServedUnitsOnlyAndSelectsTheFirst)
 
 TEST (UnitList, SelectionEdgeCases)
 {
-    ScopedEmulatorFolder emulator ({ "default", "mic" });
+    ScopedEmulatorFolder emulator ({"default", "mic"});
     QVMXUInterfaces units (loadEmulator());
     ChangeCounter changes (units);
     ChangeCounter::pump (50);
@@ -59,7 +59,7 @@ TEST (UnitList, SelectionEdgeCases)
 
 TEST (UnitList, PlugAndUnplugRebuildTheListWithOneChangeMessageEach)
 {
-    ScopedEmulatorFolder emulator ({ "default" });
+    ScopedEmulatorFolder emulator ({"default"});
     QVMXUInterfaces units (loadEmulator());
     ASSERT_TRUE (units.isWatching());
     ChangeCounter changes (units);
@@ -92,7 +92,7 @@ TEST (UnitList, PlugAndUnplugRebuildTheListWithOneChangeMessageEach)
 
 TEST (UnitList, StopDuringTheWaitAfterAnArrivalEndsWithoutRescan)
 {
-    ScopedEmulatorFolder emulator ({ "default" });
+    ScopedEmulatorFolder emulator ({"default"});
     auto units = std::make_unique<QVMXUInterfaces> (loadEmulator());
     auto held = units->getUnit (0);
     const auto newId = emulator.emulator().plug (velto::emu::profile ("mic"));
@@ -127,12 +127,12 @@ TEST (UnitList, VariantsOfTheLibraryListWhatTheirEntryPointsAllow)
     };
 
     const Case cases[] = {
-        { "TUSBAUDIO_StatusCodeStringW", 0, "Failed to enumerate devices: Code ee000001" },
-        { "TUSBAUDIO_EnumerateDevices", 0, "Failed to enumerate devices: " },
-        { "TUSBAUDIO_RegisterDeviceNotification", 1, "Selected QVM " },
+        {"TUSBAUDIO_StatusCodeStringW", 0, "Failed to enumerate devices: Code ee000001"},
+        {"TUSBAUDIO_EnumerateDevices", 0, "Failed to enumerate devices: "},
+        {"TUSBAUDIO_RegisterDeviceNotification", 1, "Selected QVM "},
     };
 
-    ScopedEmulatorFolder emulator ({ "default" });
+    ScopedEmulatorFolder emulator ({"default"});
 
     for (const auto& c : cases)
     {
@@ -149,22 +149,22 @@ TEST (UnitList, VariantsOfTheLibraryListWhatTheirEntryPointsAllow)
 //==============================================================================
 namespace
 {
-    /** Blocks inside its first callback until told to go on (or a generous time-out). */
-    struct BlockingListener : QVMXUInterface::Listener
+/** Blocks inside its first callback until told to go on (or a generous time-out). */
+struct BlockingListener : QVMXUInterface::Listener
+{
+    void sampleRateChanged() override
     {
-        void sampleRateChanged() override
-        {
-            entered.signal();
-            release.wait (500);
-            finished = true;
-        }
+        entered.signal();
+        release.wait (500);
+        finished = true;
+    }
 
-        void asioBufferSizeChanged() override {}
+    void asioBufferSizeChanged() override {}
 
-        juce::WaitableEvent entered, release;
-        std::atomic<bool> finished { false };
-    };
-}
+    juce::WaitableEvent entered, release;
+    std::atomic<bool> finished{false};
+};
+} // namespace
 
 TEST (UnitList, TeardownDuringNotificationDeliveryNeitherDeadlocksNorCrashes)
 {
@@ -174,7 +174,7 @@ TEST (UnitList, TeardownDuringNotificationDeliveryNeitherDeadlocksNorCrashes)
     BlockingListener listener;
     units->getUnit (0)->addListener (&listener);
 
-    FakeDriver::get().postNotifications ({ 1 });
+    FakeDriver::get().postNotifications ({1});
     ASSERT_TRUE (listener.entered.wait (20000));
 
     units.reset(); // waits for the callback to return, then closes the device
@@ -191,7 +191,7 @@ TEST (UnitList, DroppingAUnitWhileHoldingTheLockDoesNotDeadlock)
     {
         const juce::ScopedLock scopedLock (units.getLock());
         // The notification thread now wants the lock this thread holds...
-        FakeDriver::get().postNotifications ({ 1 });
+        FakeDriver::get().postNotifications ({1});
         juce::Thread::sleep (50);
         // ...and the unit is destroyed under it: the thread must give way.
         units.clear();

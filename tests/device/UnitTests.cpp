@@ -8,44 +8,44 @@ using velto::emu::ScopedEmulatorFolder;
 
 namespace
 {
-    /** An emulator with one unit of the given profile, and the unit list over it. */
-    struct OneUnit
+/** An emulator with one unit of the given profile, and the unit list over it. */
+struct OneUnit
+{
+    explicit OneUnit (const std::string& profileText = "default")
+        : emulator ({profileText}), units (loadEmulator()), unit (units.getUnit (0))
     {
-        explicit OneUnit (const std::string& profileText = "default")
-            : emulator ({ profileText }), units (loadEmulator()), unit (units.getUnit (0))
-        {
-        }
-
-        velto::emu::Emulator& emu() { return emulator.emulator(); }
-
-        ScopedEmulatorFolder emulator;
-        QVMXUInterfaces units;
-        QVMXUInterfaceWindows::Ptr unit;
-    };
-
-    struct CountingListener : QVMXUInterface::Listener
-    {
-        void sampleRateChanged() override { ++sampleRates; }
-        void asioBufferSizeChanged() override { ++bufferSizes; }
-
-        std::atomic<int> sampleRates { 0 }, bufferSizes { 0 };
-    };
-
-    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::Thread::sleep (5);
-        }
-
-        return true;
     }
+
+    velto::emu::Emulator& emu() { return emulator.emulator(); }
+
+    ScopedEmulatorFolder emulator;
+    QVMXUInterfaces units;
+    QVMXUInterfaceWindows::Ptr unit;
+};
+
+struct CountingListener : QVMXUInterface::Listener
+{
+    void sampleRateChanged() override { ++sampleRates; }
+    void asioBufferSizeChanged() override { ++bufferSizes; }
+
+    std::atomic<int> sampleRates{0}, bufferSizes{0};
+};
+
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
 }
+} // namespace
 
 //==============================================================================
 TEST (Unit, FailingRequestsGiveTheExactErrorTextsAndLogThem)
@@ -62,10 +62,18 @@ TEST (Unit, FailingRequestsGiveTheExactErrorTextsAndLogThem)
     };
 
     const Case cases[] = {
-        { 130, 3, 2, [] (QVMXUInterfaceWindows& u) { return u.setInputGain (3, 10); }, "Error setting MIC gain 3: " },
-        { 131, 2, 1, [] (QVMXUInterfaceWindows& u) { bool on; return u.getConstantCurrentState (2, on); }, "Error getting CCP 2: " },
-        { 139, 0, 1, [] (QVMXUInterfaceWindows& u) { juce::uint8 s = 255; return u.getClockSource (s); }, "Error getting clock source 255: " },
-        { 139, 0, 2, [] (QVMXUInterfaceWindows& u) { return u.setClockSource (2); }, "Error setting clock source 2: " },
+        {130, 3, 2, [] (QVMXUInterfaceWindows& u)
+         { return u.setInputGain (3, 10); },
+         "Error setting MIC gain 3: "},
+        {131, 2, 1, [] (QVMXUInterfaceWindows& u)
+         { bool on; return u.getConstantCurrentState (2, on); },
+         "Error getting CCP 2: "},
+        {139, 0, 1, [] (QVMXUInterfaceWindows& u)
+         { juce::uint8 s = 255; return u.getClockSource (s); },
+         "Error getting clock source 255: "},
+        {139, 0, 2, [] (QVMXUInterfaceWindows& u)
+         { return u.setClockSource (2); },
+         "Error setting clock source 2: "},
     };
 
     for (const auto& c : cases)
@@ -158,13 +166,13 @@ TEST (Unit, WASAPIRoundTrip)
     juce::uint32 inputId = 0, outputId = 0;
     ASSERT_TRUE (unit.getStreamFormatIds (inputId, outputId).wasOk());
 
-    for (const bool on : { false, true, false })
+    for (const bool on : {false, true, false})
     {
         ASSERT_TRUE (unit.setWASAPIEnabled (on).wasOk());
         EXPECT_EQ (one.emu().getSoundDeviceProfile (1, inputId), on ? "rec" : "rec_no_dev");
         EXPECT_EQ (one.emu().getSoundDeviceProfile (1, outputId), on ? "plb" : "plb_no_dev");
 
-        bool enabled = ! on;
+        bool enabled = !on;
         EXPECT_TRUE (unit.isWASAPIEnabled (enabled).wasOk());
         EXPECT_EQ (enabled, on);
     }
@@ -186,12 +194,14 @@ TEST (Unit, DriverNotificationsOfSampleRateAndBufferSizeReachListeners)
     one.unit->addListener (&listener); // a second add changes nothing
 
     one.emu().setSampleRate (1, 96000);
-    ASSERT_TRUE (waitUntil ([&] { return listener.sampleRates >= 1; }));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return listener.sampleRates >= 1; }));
 
     auto asio = one.emu().getAsioSettings();
     asio.preferredBufferSize = asio.preferredBufferSize == 256 ? 512 : 256;
     one.emu().setAsioSettings (asio);
-    ASSERT_TRUE (waitUntil ([&] { return listener.bufferSizes >= 1; }));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return listener.bufferSizes >= 1; }));
 
     one.unit->removeListener (&listener);
     EXPECT_EQ (listener.sampleRates, 1);
@@ -206,8 +216,9 @@ TEST (Unit, OnlyNotificationTypesOneAndSevenAreDelivered)
     unit->addListener (&listener);
 
     // Read in one wake-up: two sample-rate changes, one buffer-size change, others ignored.
-    FakeDriver::get().postNotifications ({ 1, 3, 7, 0, 200, 1 });
-    ASSERT_TRUE (waitUntil ([&] { return listener.sampleRates + listener.bufferSizes >= 3; }));
+    FakeDriver::get().postNotifications ({1, 3, 7, 0, 200, 1});
+    ASSERT_TRUE (waitUntil ([&]
+                            { return listener.sampleRates + listener.bufferSizes >= 3; }));
     {
         // Every queued notification is read under the lock before it is released.
         const juce::ScopedLock scopedLock (units.getLock());
