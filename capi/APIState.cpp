@@ -16,14 +16,23 @@ namespace
     */
     class DiscardingLogger : public juce::Logger
     {
+    public:
+        ~DiscardingLogger() override
+        {
+            if (juce::Logger::getCurrentLogger() == this)
+                juce::Logger::setCurrentLogger (nullptr);
+        }
+
+    private:
         void logMessage (const juce::String&) override {}
     };
 
+    // Installed before the first state is built and the exit handler registered, so
+    // the logger outlives every state, also one destroyed at exit or unload.
     void installDiscardingLogger()
     {
-        // Never deleted: log lines may still come while statics are torn down at exit.
-        static auto* logger = new DiscardingLogger();
-        juce::Logger::setCurrentLogger (logger);
+        static DiscardingLogger logger;
+        juce::Logger::setCurrentLogger (&logger);
     }
 
     void destroyCurrentStateAtExit()

@@ -6,6 +6,8 @@
 #include "TEDSJson.h"
 #include "TextCopy.h"
 
+#include <algorithm>
+
 #include "device/TEDSDecoder.h"
 #include "device/TEDSIdentifiers.h"
 
@@ -49,6 +51,47 @@ namespace
     int slotHas (int moduleSlot, Predicate&& predicate)
     {
         return withState ([&] (APIState& state) -> int { return predicate (slotTypeCode (state, moduleSlot)) ? 1 : 0; });
+    }
+
+    /** The steps every channel getter takes: the result pointer, the channel test
+        (refusal when it gives 0), the zeroed result, the unit, then read (unit),
+        which gives a result code.
+    */
+    template <typename Read>
+    int readChannel (APIState& state, int* value, int channelTest, int refusal, Read&& read)
+    {
+        if (value == nullptr)
+            return QVM_ERROR_NULL_POINTER;
+
+        if (channelTest == 0)
+            return refusal;
+
+        *value = 0;
+
+        if (state.unit == nullptr)
+            return QVM_ERROR_UNIT_NOT_FOUND;
+
+        return read (*state.unit);
+    }
+
+    /** The steps every channel setter takes: the channel test, the unit, write (unit)
+        giving a result code, and the change record on success.
+    */
+    template <typename Write>
+    int writeChannel (APIState& state, int channelTest, int refusal, Write&& write)
+    {
+        if (channelTest == 0)
+            return refusal;
+
+        if (state.unit == nullptr)
+            return QVM_ERROR_UNIT_NOT_FOUND;
+
+        const int result = write (*state.unit);
+
+        if (result == 0)
+            state.changeNotifier.markChanged();
+
+        return result;
     }
 
     /** Reads and decodes an input's TEDS memory into JSON text; the read's text becomes the last error. */
@@ -137,24 +180,14 @@ int QVM_getInputGain (int channel, int* gain)
 {
     return withState ([&] (APIState& state) -> int
     {
-        if (gain == nullptr)
-            return QVM_ERROR_NULL_POINTER;
-
-        if (testInputControls (state, channel) == 0)
-            return QVM_ERROR_INVALID_INPUT_CHANNEL;
-
-        *gain = 0;
-
-        if (state.unit == nullptr)
-            return QVM_ERROR_UNIT_NOT_FOUND;
-
-        juce::uint8 code = 0;
-        const int result = keptRequestCode (state, state.unit->getInputGain (channel, code));
-
-        if (result == 0)
-            *gain = code;
-
-        return result;
+        return readChannel (state, gain, testInputControls (state, channel), QVM_ERROR_INVALID_INPUT_CHANNEL,
+                            [&] (QVMXUInterfaceWindows& unit) -> int
+                            {
+                                juce::uint8 code = 0;
+                                const int result = keptRequestCode (state, unit.getInputGain (channel, code));
+                                *gain = code;
+                                return result;
+                            });
     });
 }
 
@@ -162,21 +195,14 @@ int QVM_setInputGain (int channel, int gain)
 {
     return withState ([&] (APIState& state) -> int
     {
-        if (testInputControls (state, channel) == 0)
-            return QVM_ERROR_INVALID_INPUT_CHANNEL;
+        return writeChannel (state, testInputControls (state, channel), QVM_ERROR_INVALID_INPUT_CHANNEL,
+                             [&] (QVMXUInterfaceWindows& unit) -> int
+                             {
+                                 if (! acceptsInputGain (findInput (unit, channel), gain))
+                                     return QVM_ERROR_INVALID_PARAMETER;
 
-        if (state.unit == nullptr)
-            return QVM_ERROR_UNIT_NOT_FOUND;
-
-        if (! acceptsInputGain (findInput (*state.unit, channel), gain))
-            return QVM_ERROR_INVALID_PARAMETER;
-
-        const int result = keptRequestCode (state, state.unit->setInputGain (channel, gain & 0xff));
-
-        if (result == 0)
-            state.changeNotifier.markChanged();
-
-        return result;
+                                 return keptRequestCode (state, unit.setInputGain (channel, gain & 0xff));
+                             });
     });
 }
 
@@ -184,15 +210,9 @@ int QVM_setInputGainDirect (int channel, int gain)
 {
     return withUnit ([&] (APIState& state, QVMXUInterfaceWindows& unit) -> int
     {
-        if (channel < 0)
-            return QVM_ERROR_INVALID_INPUT_CHANNEL;
-
-        const int result = keptRequestCode (state, unit.setInputGain (channel, gain & 0xff));
-
-        if (result == 0)
-            state.changeNotifier.markChanged();
-
-        return result;
+        // No channel-kind or gain test here, but a negative channel is never sent.
+        return writeChannel (state, channel >= 0 ? 1 : 0, QVM_ERROR_INVALID_INPUT_CHANNEL, [&] (QVMXUInterfaceWindows&) -> int
+                             { return keptRequestCode (state, unit.setInputGain (channel, gain & 0xff)); });
     });
 }
 
@@ -200,24 +220,14 @@ int QVM_getConstantCurrentState (int channel, int* on)
 {
     return withState ([&] (APIState& state) -> int
     {
-        if (on == nullptr)
-            return QVM_ERROR_NULL_POINTER;
-
-        if (testInputControls (state, channel) == 0)
-            return QVM_ERROR_INVALID_INPUT_CHANNEL;
-
-        *on = 0;
-
-        if (state.unit == nullptr)
-            return QVM_ERROR_UNIT_NOT_FOUND;
-
-        bool isOn = false;
-        const int result = keptRequestCode (state, state.unit->getConstantCurrentState (channel, isOn));
-
-        if (result == 0)
-            *on = isOn ? 1 : 0;
-
-        return result;
+        return readChannel (state, on, testInputControls (state, channel), QVM_ERROR_INVALID_INPUT_CHANNEL,
+                            [&] (QVMXUInterfaceWindows& unit) -> int
+                            {
+                                bool isOn = false;
+                                const int result = keptRequestCode (state, unit.getConstantCurrentState (channel, isOn));
+                                *on = isOn ? 1 : 0;
+                                return result;
+                            });
     });
 }
 
@@ -225,18 +235,9 @@ int QVM_setConstantCurrentState (int channel, int on)
 {
     return withState ([&] (APIState& state) -> int
     {
-        if (testInputControls (state, channel) == 0)
-            return QVM_ERROR_INVALID_INPUT_CHANNEL;
-
-        if (state.unit == nullptr)
-            return QVM_ERROR_UNIT_NOT_FOUND;
-
-        const int result = keptRequestCode (state, state.unit->setConstantCurrentState (channel, (on & 0xff) != 0));
-
-        if (result == 0)
-            state.changeNotifier.markChanged();
-
-        return result;
+        return writeChannel (state, testInputControls (state, channel), QVM_ERROR_INVALID_INPUT_CHANNEL,
+                             [&] (QVMXUInterfaceWindows& unit) -> int
+                             { return keptRequestCode (state, unit.setConstantCurrentState (channel, (on & 0xff) != 0)); });
     });
 }
 
@@ -295,24 +296,14 @@ int QVM_getOutputGain (int channel, int* gain)
 {
     return withState ([&] (APIState& state) -> int
     {
-        if (gain == nullptr)
-            return QVM_ERROR_NULL_POINTER;
-
-        if (testOutputGainControl (state, channel) == 0)
-            return QVM_ERROR_INVALID_OUTPUT_CHANNEL;
-
-        *gain = 0;
-
-        if (state.unit == nullptr)
-            return QVM_ERROR_UNIT_NOT_FOUND;
-
-        juce::uint8 code = 0;
-        const int result = keptRequestCode (state, state.unit->getAmpGain (channel, code));
-
-        if (result == 0)
-            *gain = code;
-
-        return result;
+        return readChannel (state, gain, testOutputGainControl (state, channel), QVM_ERROR_INVALID_OUTPUT_CHANNEL,
+                            [&] (QVMXUInterfaceWindows& unit) -> int
+                            {
+                                juce::uint8 code = 0;
+                                const int result = keptRequestCode (state, unit.getAmpGain (channel, code));
+                                *gain = code;
+                                return result;
+                            });
     });
 }
 
@@ -320,18 +311,9 @@ int QVM_setOutputGain (int channel, int gain)
 {
     return withState ([&] (APIState& state) -> int
     {
-        if (testOutputGainControl (state, channel) == 0)
-            return QVM_ERROR_INVALID_OUTPUT_CHANNEL;
-
-        if (state.unit == nullptr)
-            return QVM_ERROR_UNIT_NOT_FOUND;
-
-        const int result = keptRequestCode (state, state.unit->setAmpGain (channel, juce::jlimit (0, 255, gain)));
-
-        if (result == 0)
-            state.changeNotifier.markChanged();
-
-        return result;
+        return writeChannel (state, testOutputGainControl (state, channel), QVM_ERROR_INVALID_OUTPUT_CHANNEL,
+                             [&] (QVMXUInterfaceWindows& unit) -> int
+                             { return keptRequestCode (state, unit.setAmpGain (channel, juce::jlimit (0, 255, gain))); });
     });
 }
 
