@@ -200,3 +200,34 @@ TEST (UnitList, DroppingAUnitWhileHoldingTheLockDoesNotDeadlock)
     EXPECT_FALSE (listener.finished);
     EXPECT_EQ (FakeDriver::get().closeCount, 1);
 }
+
+TEST (UnitList, DriverFailuresAreLoggedAndLeaveTheOtherUnitsListed)
+{
+    struct Case
+    {
+        const char* entryPoint;
+        int units;
+        juce::String logLine;
+    };
+
+    const auto text = emulatorStatusText (velto::emu::statusInjectedFailure);
+    const Case cases[] = {
+        {"TUSBAUDIO_EnumerateDevices", 0, "Failed to enumerate devices: " + text},
+        {"TUSBAUDIO_OpenDeviceByIndex", 1, "Failed to open device 0:" + text},
+        {"TUSBAUDIO_GetDeviceUsbMode", 1, "Failed GetDeviceUsbMode for device 0:" + text},
+        {"TUSBAUDIO_RegisterDeviceNotification", 2, "Failed to register for device change notification - error:" + text},
+        {"TUSBAUDIO_RegisterPnpNotification", 2, "Failed to register for PNP notification - error:" + text},
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedEmulatorFolder emulator ({"default", "mic"});
+        emulator.emulator().failCall (c.entryPoint, 1);
+
+        LogCapture log;
+        QVMXUInterfaces units (loadEmulator());
+        EXPECT_EQ (units.getNumUnits(), c.units) << c.entryPoint;
+        EXPECT_TRUE (log.contains (c.logLine)) << c.entryPoint;
+        EXPECT_EQ (units.isWatching(), true) << c.entryPoint; // a failed registration is only logged
+    }
+}

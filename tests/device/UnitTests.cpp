@@ -229,3 +229,35 @@ TEST (Unit, OnlyNotificationTypesOneAndSevenAreDelivered)
     EXPECT_EQ (listener.bufferSizes, 1);
     unit->removeListener (&listener);
 }
+
+TEST (Unit, PeakMetersReadOutputsThenInputs)
+{
+    OneUnit one;
+    auto& unit = *one.unit;
+    one.emu().setMetersMoving (false);
+    one.emu().setMeterLevel (1, true, 5, 0.5);
+    one.emu().clearRequestLog();
+
+    juce::uint32 outputs[64] = {}, inputs[64] = {};
+    ASSERT_TRUE (unit.readPeakMeters (outputs, inputs).wasOk());
+    EXPECT_EQ (describeRequests (one.emu().requestLog()), (std::vector<std::string>{"GET 161/160", "GET 161/161"}));
+    EXPECT_GT (inputs[5], inputs[4]);
+
+    // A failed output read stops before the inputs.
+    velto::emu::ControlFault fault;
+    fault.selector = 160;
+    one.emu().injectFault (fault);
+    one.emu().clearRequestLog();
+    EXPECT_EQ (unit.readPeakMeters (outputs, inputs).getErrorMessage(),
+               "Error getting output peak meters: " + emulatorStatusText (velto::emu::statusInjectedFailure));
+    EXPECT_EQ (one.emu().requestLog().size(), 1u);
+}
+
+TEST (Unit, SampleRateFailureCarriesTheDriverText)
+{
+    OneUnit one;
+    one.emu().failCall ("TUSBAUDIO_GetCurrentSampleRate", 1);
+    int rate = -1;
+    EXPECT_EQ (one.unit->getCurrentSampleRate (rate).getErrorMessage(), emulatorStatusText (velto::emu::statusInjectedFailure));
+    EXPECT_EQ (rate, -1);
+}
