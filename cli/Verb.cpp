@@ -400,9 +400,9 @@ juce::String Verb::formatValue (int value, OptionType type)
     }
 }
 
-juce::Result Verb::validateHex (const juce::String& text, int maximum)
+juce::Result Verb::validateHex (const juce::String& text, int maximum, bool allowUpperCase)
 {
-    if (! text.containsOnly ("0123456789abcdef"))
+    if (! text.containsOnly (allowUpperCase ? "0123456789abcdefABCDEF" : "0123456789abcdef"))
         return juce::Result::fail ("Invalid hexadecimal value " + text);
 
     // Read wide, so a long text cannot wrap round into a small or negative number.

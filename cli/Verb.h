@@ -173,8 +173,10 @@ public:
     /** Display text of an integer by option type. */
     static juce::String formatValue (int value, OptionType type);
 
-    /** Lower-case hexadecimal digits only, not above maximum; an empty text passes. */
-    static juce::Result validateHex (const juce::String& text, int maximum);
+    /** Lower-case hexadecimal digits only (either case when upper case is allowed),
+        not above maximum; an empty text passes.
+    */
+    static juce::Result validateHex (const juce::String& text, int maximum, bool allowUpperCase = false);
 
     /** Fails with "Unexpected value <text>" when the text is not empty. */
     static juce::Result expectNoValue (const juce::String& text);

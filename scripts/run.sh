@@ -10,7 +10,7 @@ cmake --build --preset release
 bin=build/release/bin
 if [ -x "$bin/veltocli" ]; then
     echo "== The emulated unit, through VeltoCLI"
-    "$bin/veltocli" device
+    "$bin/veltocli" device --clock --wasapi
 elif [ -x "$bin/veltoemu" ]; then
     echo "== The emulated units"
     "$bin/veltoemu" list

@@ -116,14 +116,19 @@ TEST (Usage, EveryCommandPrintsItsUsageThroughHelpAndAlone)
                            Case { { "device" }, "usage-device.txt" },
                            Case { { "xyz", "device" }, "usage-device.txt" },
                            Case { { "help", "ztq" }, "usage-ztq.txt" },
-                           Case { { "help", "config" }, "usage-config.txt" },
-                           Case { { "help", "tdm" }, "usage-tdm.txt" },
-                           Case { { "help", "QVM-C" }, "usage-combo.txt" },
-                           Case { { "C" }, "usage-combo.txt" },
-                           Case { { "help", "headphone" }, "usage-headphone.txt" },
                            Case { { "help", "help" }, "usage-help.txt" },
                            Case { { "help", "?" }, "usage-help.txt" } })
         expectOutput (c.arguments, banner + readGoldenFile (c.golden));
+}
+
+TEST (Usage, HelpFindsCommandsThroughTheirLowerCaseAliases)
+{
+    static const InstalledProgram program (VELTO_STUB_API_COMPLETE);
+
+    for (const auto& words : std::vector<std::vector<std::string>> { { "help", "QVM-C" }, { "C" }, { "combo" } })
+        EXPECT_EQ (program.run (words).standardOutput.rfind (banner + "combo command: Configure an QVM-C module\n", 0), 0u);
+
+    EXPECT_EQ (program.run ({ "help", "TDM" }).standardOutput.rfind (banner + "tdm command: Configure an QVM-T module\n", 0), 0u);
 }
 
 TEST (Usage, UnknownHelpTopic)

@@ -1,10 +1,18 @@
 // A stand-in VeltoAPI for the binding's tests: every entry point the command-line
 // program binds, answering "no unit". Build options make the variants the tests need:
 // STUB_VERSION_TEXT sets the version text, STUB_OMIT_LAST_ENTRY_POINT leaves out
-// ZTQ_setAnalogOutputMode (the last one bound).
+// ZTQ_setAnalogOutputMode (the last one bound); STUB_WITH_TEDS_UNIT reports a QVM
+// unit with an analog module whose inputs hold a TEDS too long for the first buffer.
+#include "LongTEDS.h"
 #include "capi/VeltoAPI.h"
 
 #include <cstring>
+
+#ifdef STUB_WITH_TEDS_UNIT
+    #define STUB_UNIT 1
+#else
+    #define STUB_UNIT 0
+#endif
 
 #ifndef STUB_VERSION_TEXT
     #define STUB_VERSION_TEXT "5.0.6"
@@ -43,13 +51,13 @@ extern "C"
         return value;                           \
     }
 
-STUB_RETURNING (0, QVM_isQVMConnected, (void))
+STUB_RETURNING (STUB_UNIT, QVM_isQVMConnected, (void))
 STUB_RETURNING (0, QVM_isZTQConnected, (void))
 STUB_RETURNING (0, QVM_getNumInputChannels, (void))
 STUB_RETURNING (0, QVM_getNumOutputChannels, (void))
 STUB_RETURNING (0, QVM_hasComboModule, (int))
 STUB_RETURNING (0, QVM_hasTModule, (int))
-STUB_RETURNING (0, QVM_getModuleType, (int))
+STUB_RETURNING (STUB_UNIT ? QVM_MODULE_QVM_A : 0, QVM_getModuleType, (int))
 STUB_RETURNING (-6, QVM_hasInputGainControl, (int))
 STUB_RETURNING (-6, QVM_getInputGain, (int, int*))
 STUB_RETURNING (-6, QVM_setInputGain, (int, int))
@@ -57,8 +65,29 @@ STUB_RETURNING (-6, QVM_setInputGainDirect, (int, int))
 STUB_RETURNING (-6, QVM_hasConstantCurrentControl, (int))
 STUB_RETURNING (-6, QVM_getConstantCurrentState, (int, int*))
 STUB_RETURNING (-6, QVM_setConstantCurrentState, (int, int))
-STUB_RETURNING (-6, QVM_hasTEDS, (int))
-STUB_RETURNING (-6, QVM_getTEDSProperties, (int, char*, size_t, size_t*))
+STUB_RETURNING (STUB_UNIT ? 1 : -6, QVM_hasTEDS, (int))
+
+extern "C" int QVM_getTEDSProperties (int, char* buffer, size_t bufferSize, size_t* length)
+{
+    ++stubOtherCallCount;
+
+    if (! STUB_UNIT)
+        return QVM_ERROR_UNIT_NOT_FOUND;
+
+    // The library's contract: report the length, refuse a buffer that cannot hold the text and its zero.
+    const auto json = velto::test::longTEDSJson();
+
+    if (length != nullptr)
+        *length = json.size();
+
+    if (bufferSize <= json.size())
+        return QVM_ERROR_BUFFER_TOO_SMALL;
+
+    if (buffer != nullptr)
+        std::memcpy (buffer, json.c_str(), json.size() + 1);
+
+    return 0;
+}
 STUB_RETURNING (0, QVM_getASIOPreferredBufferSize, (void))
 STUB_RETURNING (0, QVM_setASIOPreferredBufferSize, (unsigned int))
 STUB_RETURNING (0, QVM_getSampleRate, (void))
