@@ -1,6 +1,8 @@
 #include "DriverProcess.h"
 #include "UnitControls.h"
 
+#include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,9 +10,29 @@
 namespace velto::emu
 {
 
+namespace
+{
+    std::atomic<DriverProcess*> instance { nullptr };
+
+    bool isEventDescriptor (int descriptor)
+    {
+        char link[64] = {}, target[64] = {};
+        std::snprintf (link, sizeof (link), "/proc/self/fd/%d", descriptor);
+        const auto length = ::readlink (link, target, sizeof (target) - 1);
+        return length > 0 && std::strcmp (target, "anon_inode:[eventfd]") == 0;
+    }
+
+    // Runs when the library is unloaded, and at exit after every static destructor,
+    // so no thread of ours outlives the code it runs.
+    __attribute__ ((destructor)) void stopAtUnload()
+    {
+        DriverProcess::stopWatcher();
+    }
+} // namespace
+
 void setEvent (DriverEvent event) noexcept
 {
-    if (event >= 0)
+    if (event >= 0 && isEventDescriptor (event))
     {
         const uint64_t one = 1;
         [[maybe_unused]] const auto ignored = ::write (event, &one, sizeof (one));
@@ -19,8 +41,8 @@ void setEvent (DriverEvent event) noexcept
 
 DriverProcess& DriverProcess::get()
 {
-    static DriverProcess process;
-    return process;
+    static DriverProcess* process = [] { auto* created = new DriverProcess(); instance = created; return created; }();
+    return *process;
 }
 
 DriverProcess::DriverProcess()
@@ -28,16 +50,16 @@ DriverProcess::DriverProcess()
 {
 }
 
-DriverProcess::~DriverProcess()
+void DriverProcess::stopWatcher()
 {
-    stopping = true;
-    setEvent (wakeDescriptor);
+    auto* process = instance.load();
 
-    if (watcher.joinable())
-        watcher.join();
+    if (process == nullptr || ! process->watcher.joinable())
+        return;
 
-    if (wakeDescriptor >= 0)
-        ::close (wakeDescriptor);
+    process->stopping = true;
+    setEvent (process->wakeDescriptor);
+    process->watcher.join();
 }
 
 StateStore& DriverProcess::store()

@@ -27,8 +27,14 @@ namespace velto::emu
 class DriverProcess
 {
 public:
+    /** The process's one instance. It is never destroyed, so host objects that close
+        their devices during exit still find it; the watcher stops when the library
+        is unloaded or the process ends.
+    */
     static DriverProcess& get();
-    ~DriverProcess();
+
+    /** Stops the watcher thread of the instance, if there is one. */
+    static void stopWatcher();
 
     struct Handle
     {
@@ -81,7 +87,7 @@ private:
     std::thread watcher;
 };
 
-/** Sets an eventfd. */
+/** Sets an eventfd; a descriptor that is no eventfd (closed and reused by its owner) is left alone. */
 void setEvent (DriverEvent event) noexcept;
 
 } // namespace velto::emu

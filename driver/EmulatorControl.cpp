@@ -85,6 +85,11 @@ const std::string& Emulator::getFolder() const
     return store->getFolder();
 }
 
+std::string Emulator::getBusFolder()
+{
+    return store->getBusFolder();
+}
+
 namespace
 {
     /** Runs a change and turns a failed transaction or a thrown error into EmulatorError. */
@@ -515,6 +520,10 @@ ScopedEmulatorFolder::ScopedEmulatorFolder (const std::vector<std::string>& prof
 
 ScopedEmulatorFolder::~ScopedEmulatorFolder()
 {
+    // The bus folder goes too once no listener is left in it; a live one keeps it.
+    if (const auto bus = emu->getBusFolder(); ! bus.empty())
+        ::rmdir (bus.c_str());
+
     emu.reset();
 
     if (hadPreviousValue)

@@ -166,6 +166,9 @@ public:
 
     const std::string& getFolder() const;
 
+    /** The folder of the broadcast bus on which the library's processes hear about changes (empty when refused). */
+    std::string getBusFolder();
+
     //==============================================================================
     /** Replaces every unit by new ones (ids 1, 2, ...), clears faults, the request log,
         notifications, DFU and module flash, and tells watching processes that units

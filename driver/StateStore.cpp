@@ -373,10 +373,33 @@ uint32_t StateStore::transact (const Change& change, bool startAfresh)
 }
 
 //==============================================================================
+// A program that polls meters for days must not fill the disk: past maxLogBytes the log
+// moves to requests.log.1 (replacing the one before), and every writer follows to the new file.
 void StateStore::appendLog (const RequestRecord& record)
 {
-    if (logDescriptor >= 0)
-        writeAll (logDescriptor, formatRecord (record));
+    if (logDescriptor < 0)
+        return;
+
+    if (++appendsSinceCheck >= 256)
+    {
+        appendsSinceCheck = 0;
+        const auto path = folder + "/requests.log";
+        struct stat open {}, named {};
+
+        if (::fstat (logDescriptor, &open) == 0 && open.st_size > maxLogBytes)
+            ::rename (path.c_str(), (path + ".1").c_str());
+
+        if (::stat (path.c_str(), &named) != 0 || named.st_ino != open.st_ino)
+        {
+            ::close (logDescriptor);
+            logDescriptor = ::open (path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+
+            if (logDescriptor < 0)
+                return;
+        }
+    }
+
+    writeAll (logDescriptor, formatRecord (record));
 }
 
 std::vector<RequestRecord> StateStore::readLog()
@@ -389,7 +412,10 @@ std::vector<RequestRecord> StateStore::readLog()
         if (lockDescriptor >= 0)
             ::flock (lockDescriptor, LOCK_EX);
 
+        std::string older;
+        readFile (folder + "/requests.log.1", older);
         readFile (folder + "/requests.log", text);
+        text = older + text;
 
         if (lockDescriptor >= 0)
             ::flock (lockDescriptor, LOCK_UN);
@@ -417,7 +443,8 @@ void StateStore::clearLog()
         return;
 
     ::flock (lockDescriptor, LOCK_EX);
-    [[maybe_unused]] const auto ignored = ::ftruncate (logDescriptor, 0);
+    [[maybe_unused]] const auto ignored = ::truncate ((folder + "/requests.log").c_str(), 0);
+    ::unlink ((folder + "/requests.log.1").c_str());
     ::flock (lockDescriptor, LOCK_UN);
 }
 

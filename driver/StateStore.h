@@ -78,6 +78,8 @@ private:
     std::string folder, statePath;
     mutable std::mutex mutex;
     int lockDescriptor = -1, logDescriptor = -1;
+    int appendsSinceCheck = 0;
+    static constexpr off_t maxLogBytes = 16 * 1024 * 1024;
     std::string error;
 
     EmulatorState cache;
