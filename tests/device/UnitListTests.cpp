@@ -32,8 +32,6 @@ TEST (UnitList, SelectionEdgeCases)
     ScopedEmulatorFolder emulator ({"default", "mic"});
     QVMXUInterfaces units (loadEmulator());
     ChangeCounter changes (units);
-    ChangeCounter::pump (50);
-    changes.count = 0;
 
     EXPECT_EQ (units.getUnit (-1), nullptr);
     EXPECT_EQ (units.getUnit (units.getNumUnits()), nullptr);
@@ -63,8 +61,6 @@ TEST (UnitList, PlugAndUnplugRebuildTheListWithOneChangeMessageEach)
     QVMXUInterfaces units (loadEmulator());
     ASSERT_TRUE (units.isWatching());
     ChangeCounter changes (units);
-    ChangeCounter::pump (50);
-    changes.count = 0;
 
     // Arrival: the rescan waits 1000 ms for the unit to settle.
     const auto pluggedAt = juce::Time::getMillisecondCounterHiRes();
