@@ -6,10 +6,10 @@
 #include "TEDSJson.h"
 #include "TextCopy.h"
 
-#include <algorithm>
-
 #include "device/TEDSDecoder.h"
 #include "device/TEDSIdentifiers.h"
+
+#include <algorithm>
 
 using namespace velto::api;
 
@@ -185,7 +185,10 @@ int QVM_getInputGain (int channel, int* gain)
                             {
                                 juce::uint8 code = 0;
                                 const int result = keptRequestCode (state, unit.getInputGain (channel, code));
-                                *gain = code;
+
+                                if (result == 0)
+                                    *gain = code;
+
                                 return result;
                             });
     });
@@ -225,7 +228,10 @@ int QVM_getConstantCurrentState (int channel, int* on)
                             {
                                 bool isOn = false;
                                 const int result = keptRequestCode (state, unit.getConstantCurrentState (channel, isOn));
-                                *on = isOn ? 1 : 0;
+
+                                if (result == 0)
+                                    *on = isOn ? 1 : 0;
+
                                 return result;
                             });
     });
@@ -301,7 +307,10 @@ int QVM_getOutputGain (int channel, int* gain)
                             {
                                 juce::uint8 code = 0;
                                 const int result = keptRequestCode (state, unit.getAmpGain (channel, code));
-                                *gain = code;
+
+                                if (result == 0)
+                                    *gain = code;
+
                                 return result;
                             });
     });

@@ -207,3 +207,19 @@ TEST_F (ModuleSlots, KindsWithoutParametersAndMissingObjectsHaveTheirCodes)
     EXPECT_EQ (QVM_getModuleDoubleParameter (0, DC_CURRENT_AMPERES, nullptr), QVM_ERROR_NULL_POINTER);
     EXPECT_EQ (requestCount(), 0u);
 }
+
+TEST_F (ModuleSlots, AnEarlyTdmModuleIsReportedButHasNoParameters)
+{
+    start ("default");
+
+    auto unit = velto::emu::profile ("default");
+    unit.moduleTypes = { 5, velto::emu::moduleAnalog };
+    unit.actualModuleTypes = unit.moduleTypes;
+    emulator().reset (std::vector<velto::emu::UnitProfile> { unit });
+    QVM_initialize();
+
+    int value = 0;
+    EXPECT_EQ (QVM_getModuleType (0), QVM_MODULE_QVM_T);
+    EXPECT_EQ (QVM_hasTModule (0), 0);
+    EXPECT_EQ (QVM_getModuleIntParameter (0, BitsPerWord, &value), QVM_ERROR_NOT_SUPPORTED);
+}
