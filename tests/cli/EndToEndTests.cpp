@@ -228,6 +228,22 @@ TEST_F (EndToEnd, MicRefusesSlotsAndInputsThatNameNoInput)
     expectLines ({ "mic", "--ccp=maybe" }, { "Invalid boolean parameter" }, 1);
 }
 
+TEST_F (EndToEnd, MicFlatAndSlotAddressingReachTheSameInput)
+{
+    useProfiles ({ "line" }); // a line module in slot 1, an analog module in slot 2
+
+    for (const auto& arguments : { std::vector<std::string> { "mic", "--input=7", "--gain=20" },
+                                   std::vector<std::string> { "mic", "--slot=2", "--input=3", "--gain=20" } })
+    {
+        emulator().clearRequestLog();
+        expectLines (arguments, { "Set MIC7 gain to 20 dB" });
+        EXPECT_EQ (setsTo (unitEntity, micGainSelector), (std::vector<Bytes> { { 10 } }));
+        EXPECT_EQ (setsTo (unitEntity, micGainSelector, 6).size(), 1u);
+    }
+
+    expectLines ({ "mic", "--slot=1", "--input=3", "--gain" }, { "MIC3 gain is 0 dB" });
+}
+
 TEST_F (EndToEnd, MicNeedsAnAnalogModule)
 {
     useProfiles ({ "default:slots=c-" });
