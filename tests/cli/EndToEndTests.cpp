@@ -217,6 +217,25 @@ TEST_F (EndToEnd, MicOptionsRunInTableOrder)
                  { "Disabled constant current power for MIC2", "Calibration signal for MIC2 is enabled" });
 }
 
+TEST_F (EndToEnd, MicSettingsSendTheirBytes)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        uint8_t entity, selector, channel;
+        Bytes bytes;
+    };
+
+    for (const auto& c : { Case { { "mic", "--input=2", "--ccp=on" }, unitEntity, 131, 1, { 1 } },
+                           Case { { "mic", "--input=2", "--ccp=off" }, unitEntity, 131, 1, { 0 } },
+                           Case { { "mic", "--input=3", "--cal=yes" }, ztqEntity, 50, 2, { 1 } } })
+    {
+        emulator().clearRequestLog();
+        ASSERT_EQ (veltocli (c.arguments).exitStatus, 0);
+        EXPECT_EQ (setsTo (c.entity, c.selector, c.channel), (std::vector<Bytes> { c.bytes })) << c.arguments.back();
+    }
+}
+
 TEST_F (EndToEnd, MicRefusesSlotsAndInputsThatNameNoInput)
 {
     expectLines ({ "mic", "--slot=3", "--gain" }, { "Please specify module slot 1 or 2" }, 1);
@@ -347,6 +366,28 @@ TEST_F (ZTQEndToEnd, ModesAndSwitches)
     expectLines ({ "ztq", "--ch=2", "--in-mode", "--out-mode" }, { "Input 2 mode: Loopback", "Output 2 mode: Headphone" });
     expectLines ({ "ztq", "--input-mode=digital" }, { "Invalid input mode (use 'loopback' or 'analog')" }, 1);
     expectLines ({ "ztq", "--output-mode=speaker" }, { "Invalid output mode (use 'line', 'amp', or 'headphone')" }, 1);
+}
+
+TEST_F (ZTQEndToEnd, SwitchesSendOneByte)
+{
+    struct Case
+    {
+        const char* argument;
+        uint8_t selector;
+        uint8_t byte;
+    };
+
+    for (const auto& c : { Case { "--digital=word", 147, 1 },
+                           Case { "--digital=s/pdif", 147, 0 },
+                           Case { "--wc-term=true", 146, 1 },
+                           Case { "--wc-term=0", 146, 0 },
+                           Case { "--imp=on", 148, 1 },
+                           Case { "--imp=off", 148, 0 } })
+    {
+        emulator().clearRequestLog();
+        ASSERT_EQ (veltocli ({ "ztq", c.argument }).exitStatus, 0) << c.argument;
+        EXPECT_EQ (setsTo (ztqEntity, c.selector, 0), (std::vector<Bytes> { { c.byte } })) << c.argument;
+    }
 }
 
 TEST_F (ZTQEndToEnd, ChannelsOutOfRangeAreRefused)
