@@ -103,7 +103,8 @@ bool Library::loadFirstUsableCandidate()
         if (! root.isDirectory())
             continue;
 
-        for (const auto& hit : root.findChildFiles (juce::File::findFiles, true, fileName))
+        // A link back up the tree must not make the search endless.
+        for (const auto& hit : root.findChildFiles (juce::File::findFiles, true, fileName, juce::File::FollowSymlinks::noCycles))
             if (tryLoading (hit, root))
                 return true;
     }
