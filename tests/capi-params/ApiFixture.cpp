@@ -1,12 +1,19 @@
 #include "ApiFixture.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace velto::test
 {
 
 void ApiFixture::start (const std::string& profile)
 {
+    // The emulating driver keeps its process-wide instance until the process ends;
+    // unmapping it after each shutdown would make the leak checker report that
+    // instance, so the tests hold it loaded, as a long-running host would.
+    static void* const driverPin = ::dlopen (VELTO_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (driverPin, nullptr) << ::dlerror();
+
     ::setenv ("XDG_RUNTIME_DIR", runtimeFolder.getPath().c_str(), 1);
     emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder> (std::vector<std::string> { profile });
     QVM_initialize();

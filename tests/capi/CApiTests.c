@@ -78,6 +78,16 @@ static int loadLibrary (void)
     return loadLibraryFrom (VELTO_API_LIBRARY);
 }
 
+/* The emulating driver keeps its process-wide instance until the process ends; were
+   the library unmapped before that, the leak checker would report the instance. So
+   the test holds the driver loaded, as a long-running host would. */
+static void pinLoadedDriver (const char* folder)
+{
+    char path[1024];
+    snprintf (path, sizeof (path), "%s/%s", folder, strrchr (VELTO_DRIVER_LIBRARY, '/') + 1);
+    (void) dlopen (path, RTLD_NOW | RTLD_NOLOAD);
+}
+
 static void unloadLibrary (void)
 {
     if (library != NULL)
@@ -620,6 +630,7 @@ static void driverSoughtBesideTheLibrary (void)
     CHECK_EQ (copyFileInto (VELTO_DRIVER_LIBRARY, testFolder()), 0);
     api.QVM_initialize();
     CHECK_EQ (api.QVM_isQVMConnected(), 1);
+    pinLoadedDriver (testFolder());
     api.QVM_shutdown();
 }
 
@@ -659,6 +670,8 @@ int main (int argc, char** argv)
     {
         if (strcmp (argv[1], cases[i].name) != 0)
             continue;
+
+        (void) dlopen (VELTO_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL); /* see pinLoadedDriver */
 
         if (emuSetUp (cases[i].profile) != 0 || ! loadLibrary())
         {
