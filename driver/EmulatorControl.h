@@ -195,7 +195,8 @@ public:
     uint16_t getModuleRegister (uint32_t unitId, int slot, int reg);
 
     /** The stored value of any control, bypassing access rules: what a GET returns
-        for plain controls (e.g. ZTQ AUX in, device status, lock status).
+        for plain controls (e.g. ZTQ AUX in, device status, lock status). The getter
+        gives the stored bytes only: empty while the control holds its initial value.
     */
     void setControlValue (uint32_t unitId, uint8_t entity, uint8_t selector, uint8_t channel, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> getControlValue (uint32_t unitId, uint8_t entity, uint8_t selector, uint8_t channel);

@@ -1,0 +1,90 @@
+#include "LoadedDriver.h"
+
+#include "driver/EmulatorControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace velto::emu;
+
+namespace
+{
+    struct ToolRun
+    {
+        int exitCode = -1;
+        std::string output;
+    };
+
+    /** Runs veltoemu (beside the test program) on the current state folder. */
+    ToolRun runTool (const std::string& arguments)
+    {
+        ToolRun run;
+        const auto command = velto::test::programFolder() + "/veltoemu " + arguments + " 2>&1";
+
+        if (auto* pipe = ::popen (command.c_str(), "r"))
+        {
+            char buffer[4096];
+
+            while (auto got = std::fread (buffer, 1, sizeof (buffer), pipe))
+                run.output.append (buffer, got);
+
+            const auto status = ::pclose (pipe);
+            run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        }
+
+        return run;
+    }
+} // namespace
+
+TEST (VeltoEmuTool, SetsUpEveryProfile)
+{
+    ScopedEmulatorFolder folder;
+
+    for (const auto& [name, description] : profileDescriptions())
+    {
+        const auto run = runTool ("reset " + name);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto units = folder.emulator().listUnits();
+        ASSERT_EQ (units.size(), 1u);
+        EXPECT_EQ (units[0].profile.name, name);
+    }
+
+    EXPECT_EQ (runTool ("reset ztq default:fw=4037:slots=h-").exitCode, 0);
+    const auto units = folder.emulator().listUnits();
+    ASSERT_EQ (units.size(), 2u);
+    EXPECT_EQ (units[1].profile.firmwareVersion, 0x4037u);
+    EXPECT_EQ (units[1].profile.moduleTypes[0], moduleHeadphone);
+}
+
+TEST (VeltoEmuTool, CommandsReachTheState)
+{
+    ScopedEmulatorFolder folder;
+    auto& emu = folder.emulator();
+
+    EXPECT_EQ (runTool ("register 1 1 7 0x8123").exitCode, 0);
+    EXPECT_EQ (emu.getModuleRegister (1, 1, 7), 0x8123);
+    EXPECT_EQ (runTool ("register 1 1 7").output, "0x8123\n");
+
+    EXPECT_EQ (runTool ("unplug 1").exitCode, 0);
+    EXPECT_FALSE (emu.getUnit (1).present);
+    EXPECT_EQ (runTool ("replug 1").exitCode, 0);
+    EXPECT_TRUE (emu.getUnit (1).present);
+
+    EXPECT_EQ (runTool ("name 1 Bench").exitCode, 0);
+    EXPECT_EQ (emu.getUnit (1).profile.storedName, "Bench");
+
+    EXPECT_EQ (runTool ("fault 161 130 2 3 e0000001 set").exitCode, 0);
+    const auto device = velto::test::driver().open();
+    uint8_t gain = 10;
+    EXPECT_EQ (velto::test::driver().TUSBAUDIO_AudioControlRequestSet (device, 161, 1, 130, 2, &gain, 1, nullptr, 1000), 0xE0000001u);
+    EXPECT_NE (runTool ("log").output.find ("SET entity 161 selector 130 channel 2 length 1 status e0000001 bytes 0a"), std::string::npos);
+
+    for (const auto* bad : { "", "bogus", "register 1", "register 9 0 0", "reset nosuch", "meter 1 sideways 0 0.5", "unplug x" })
+    {
+        const auto run = runTool (bad);
+        EXPECT_NE (run.exitCode, 0) << bad;
+        EXPECT_FALSE (run.output.empty()) << bad;
+    }
+}
