@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -104,6 +105,24 @@ TEST (DriverAcrossProcesses, SampleRateAndAsioChangesOfAnotherProcessSetTheDevic
     ASSERT_TRUE (notified.wait (eventTimeoutMs));
     ASSERT_EQ (d.TUSBAUDIO_ReadDeviceNotification (device, &type, data, sizeof (data), nullptr), 0u);
     EXPECT_EQ (type, uint32_t (driverNotifyAsioBufferChanged));
+}
+
+TEST (DriverStateFolder, AWriterKilledMidwayLeavesAReadableState)
+{
+    ScopedEmulatorFolder folder ({ "mic" });
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const auto writer = startPeer ({ "write", "0", "2", "2", "100000" });
+        ASSERT_GT (writer, 0);
+        ::usleep (useconds_t (20000 + attempt * 15000));
+        ::kill (writer, SIGKILL);
+        waitPeer (writer);
+
+        EXPECT_NO_THROW (folder.emulator().listUnits());
+        EXPECT_EQ (driver().TUSBAUDIO_EnumerateDevices(), 0u);
+        EXPECT_EQ (driver().TUSBAUDIO_GetDeviceCount(), 1u);
+    }
 }
 
 TEST (DriverStateFolder, CorruptStateFileGivesAClearErrorUntilReset)
