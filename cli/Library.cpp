@@ -1,8 +1,6 @@
 #include "Library.h"
 
-#include <climits>
-#include <cstdlib>
-#include <sys/stat.h>
+#include "platform/LibraryTrust.h"
 
 namespace velto::cli
 {
@@ -10,27 +8,6 @@ namespace velto::cli
 namespace
 {
     constexpr int oldestRefusedVersion = 0x50005; // 5.0.5 lacks exports the commands rely on
-
-    /** True when only the owner (or root) can write the path; symbolic links are followed. */
-    bool isWritableOnlyByOwner (const juce::String& path)
-    {
-        struct stat info;
-
-        if (::stat (path.toRawUTF8(), &info) != 0)
-            return false;
-
-        return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    }
-
-    juce::String resolveLinks (const juce::File& file)
-    {
-        char resolved[PATH_MAX];
-
-        if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
-            return {};
-
-        return juce::String::fromUTF8 (resolved);
-    }
 } // namespace
 
 Library::SearchPaths Library::SearchPaths::getDefault()
@@ -57,26 +34,8 @@ Library::~Library()
 
 bool Library::isSafeCandidate (const juce::File& file, const juce::File& searchRoot)
 {
-    if (! file.existsAsFile() || ! isWritableOnlyByOwner (file.getFullPathName()))
-        return false;
-
-    for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
-    {
-        if (! isWritableOnlyByOwner (folder.getFullPathName()))
-            return false;
-
-        if (folder == searchRoot || folder == folder.getParentDirectory() || ! folder.isAChildOf (searchRoot))
-            break;
-    }
-
-    // A link must not lead to a file that others can replace either.
-    const auto target = resolveLinks (file);
-
-    if (target.isEmpty())
-        return false;
-
-    const juce::File targetFile (target);
-    return isWritableOnlyByOwner (target) && isWritableOnlyByOwner (targetFile.getParentDirectory().getFullPathName());
+    return velto::isTrustedLibraryFile (file.getFullPathName().toStdString(),
+                                        searchRoot.getFullPathName().toStdString());
 }
 
 bool Library::tryLoading (const juce::File& candidate, const juce::File& searchRoot)

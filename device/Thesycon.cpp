@@ -2,51 +2,10 @@
 
 #include "DriverText.h"
 
-#include <climits>
-#include <cstdlib>
+#include "platform/LibraryTrust.h"
+
 #include <cstring>
-#include <sys/stat.h>
 
-namespace
-{
-bool isWritableByOthers (const char* path)
-{
-    struct stat info
-    {
-    };
-
-    if (::stat (path, &info) != 0)
-        return true; // what cannot be checked is not trusted
-
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-juce::String realPathOf (const juce::File& file)
-{
-    char resolved[PATH_MAX] = {};
-
-    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
-        return {};
-
-    return juce::String::fromUTF8 (resolved);
-}
-
-bool foldersUpToAreSafe (juce::File folder, const juce::File& stopFolder)
-{
-    for (;;)
-    {
-        if (isWritableByOthers (folder.getFullPathName().toRawUTF8()))
-            return false;
-
-        const auto parent = folder.getParentDirectory();
-
-        if (folder == stopFolder || parent == folder)
-            return true;
-
-        folder = parent;
-    }
-}
-} // namespace
 
 //==============================================================================
 Thesycon::SearchRoots Thesycon::SearchRoots::getDefault()
@@ -136,18 +95,8 @@ bool Thesycon::searchProgramFiles (const juce::String& folderName, const juce::S
 
 bool Thesycon::isSafeToLoad (const juce::File& candidate, const juce::File& stopFolder)
 {
-    const auto realPath = realPathOf (candidate);
-
-    if (realPath.isEmpty() || !juce::File (realPath).existsAsFile())
-        return false;
-
-    if (isWritableByOthers (realPath.toRawUTF8()))
-        return false;
-
-    // Both the folders of the path as given and the folder the file really lies in
-    // (a link may point elsewhere) must be closed to other users.
-    return foldersUpToAreSafe (candidate.getParentDirectory(), stopFolder)
-           && foldersUpToAreSafe (juce::File (realPath).getParentDirectory(), juce::File (realPath).getParentDirectory());
+    return velto::isTrustedLibraryFile (candidate.getFullPathName().toStdString(),
+                                        stopFolder.getFullPathName().toStdString());
 }
 
 bool Thesycon::tryLoad (const juce::File& file, const juce::File& stopFolder)
