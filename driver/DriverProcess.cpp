@@ -24,9 +24,9 @@ namespace
 
     // Runs when the library is unloaded, and at exit after every static destructor,
     // so no thread of ours outlives the code it runs.
-    __attribute__ ((destructor)) void stopAtUnload()
+    __attribute__ ((destructor)) void unloadDriver()
     {
-        DriverProcess::stopWatcher();
+        DriverProcess::unload();
     }
 } // namespace
 
@@ -41,8 +41,22 @@ void setEvent (DriverEvent event) noexcept
 
 DriverProcess& DriverProcess::get()
 {
-    static DriverProcess* process = [] { auto* created = new DriverProcess(); instance = created; return created; }();
-    return *process;
+    if (auto* existing = instance.load())
+        return *existing;
+
+    static std::mutex creation;
+    std::lock_guard<std::mutex> guard (creation);
+
+    if (instance.load() == nullptr)
+        instance = new DriverProcess();
+
+    return *instance.load();
+}
+
+DriverProcess::~DriverProcess()
+{
+    if (wakeDescriptor >= 0)
+        ::close (wakeDescriptor);
 }
 
 DriverProcess::DriverProcess()
@@ -50,16 +64,21 @@ DriverProcess::DriverProcess()
 {
 }
 
-void DriverProcess::stopWatcher()
+void DriverProcess::unload()
 {
-    auto* process = instance.load();
+    auto* process = instance.exchange (nullptr);
 
-    if (process == nullptr || ! process->watcher.joinable())
+    if (process == nullptr)
         return;
 
-    process->stopping = true;
-    setEvent (process->wakeDescriptor);
-    process->watcher.join();
+    if (process->watcher.joinable())
+    {
+        process->stopping = true;
+        setEvent (process->wakeDescriptor);
+        process->watcher.join();
+    }
+
+    delete process;
 }
 
 StateStore& DriverProcess::store()

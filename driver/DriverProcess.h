@@ -27,14 +27,16 @@ namespace velto::emu
 class DriverProcess
 {
 public:
-    /** The process's one instance. It is never destroyed, so host objects that close
-        their devices during exit still find it; the watcher stops when the library
-        is unloaded or the process ends.
+    /** The process's one instance, made on first use. It lives until the library is
+        unloaded, or at exit until after every static destructor, so host objects that
+        close their devices during exit still find it.
     */
     static DriverProcess& get();
 
-    /** Stops the watcher thread of the instance, if there is one. */
-    static void stopWatcher();
+    /** Stops the watcher and deletes the instance, if there is one. */
+    static void unload();
+
+    ~DriverProcess();
 
     struct Handle
     {
