@@ -1,6 +1,7 @@
 #include "LoadedDriver.h"
 
 #include "driver/EmulatorControl.h"
+#include "platform/AutoResetEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,27 @@ TEST (DriverVariants, MainLibraryExportsAllEntryPoints)
 #undef VELTO_COUNT
 
     EXPECT_EQ (bound, 32);
+}
+
+TEST (DriverVariants, UnloadingALibraryWithARunningWatcherIsClean)
+{
+    ScopedEmulatorFolder folder;
+    const auto path = velto::test::programFolder() + "/variants/TUSBAUDIO_QueryDeviceStatistics/libveltoqvmapi_x64.so";
+    velto::AutoResetEvent arrival, removal;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto* library = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (library, nullptr) << ::dlerror();
+        auto registerPnp = reinterpret_cast<TUSBAUDIO_RegisterPnpNotification_Fn> (::dlsym (library, "TUSBAUDIO_RegisterPnpNotification"));
+        ASSERT_NE (registerPnp, nullptr);
+        ASSERT_EQ (registerPnp (arrival.getDescriptor(), removal.getDescriptor(), nullptr, 0, 0), 0u);
+
+        folder.emulator().unplug (1);
+        EXPECT_TRUE (removal.wait (10000));
+        folder.emulator().replug (1);
+        EXPECT_TRUE (arrival.wait (10000));
+
+        EXPECT_EQ (::dlclose (library), 0);
+    }
 }
