@@ -8,12 +8,11 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 
 bin=build/release/bin
-if [ -x "$bin/veltocli" ]; then
-    echo "== The emulated unit, through VeltoCLI"
-    "$bin/veltocli" device --clock --wasapi
-elif [ -x "$bin/veltoemu" ]; then
-    echo "== The emulated units"
-    "$bin/veltoemu" list
-else
-    echo "Built. No program to run yet."
-fi
+echo "== The emulated units (veltoemu list)"
+"$bin/veltoemu" list
+echo
+echo "== The default unit, through VeltoCLI"
+"$bin/veltocli" device --clock --wasapi
+"$bin/veltocli" mic --input=1 --gain --ccp
+echo
+echo "More: '$bin/veltocli help', and '$bin/veltoemu help' to set up other emulated units."
