@@ -246,7 +246,8 @@ bool SessionFile::replaceWithText (const juce::File& target, const juce::String&
 juce::Result SessionFile::load()
 {
     const auto path = file.getFullPathName();
-    const auto session = SessionReader::parse (file.loadFileAsString());
+    juce::MemoryBlock content;
+    const auto session = file.loadFileAsData (content) ? SessionReader::parse (content.getData(), content.getSize()) : juce::ValueTree();
 
     if (! session.isValid())
         return juce::Result::fail ("Unable to read " + path);

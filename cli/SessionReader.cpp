@@ -21,101 +21,64 @@ namespace
     constexpr int maximumTextLength = 1 << 20;
 
     //==============================================================================
-    /** Skips past the first occurrence of the terminator; false when the text ends first. */
-    bool skipPast (juce::CharPointer_UTF8& p, const char* terminator)
+    /** Well-formed UTF-8 without NUL, overlong forms, surrogates or code points beyond
+        U+10FFFF. The XML parser steps over malformed sequences by their lead byte alone,
+        which can carry it past the end of the text.
+    */
+    bool isStrictUTF8 (const juce::uint8* bytes, size_t size)
     {
-        const auto found = p.indexOf (juce::CharPointer_ASCII (terminator));
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i];
 
-        if (found < 0)
-            return false;
+            if (lead == 0)
+                return false;
 
-        p += found + (int) strlen (terminator);
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            const size_t length = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 0));
+
+            if (length == 0 || lead > 0xF4 || i + length > size)
+                return false;
+
+            juce::uint32 codePoint = lead & (0xFFu >> (length + 1));
+
+            for (size_t k = 1; k < length; ++k)
+            {
+                if ((bytes[i + k] & 0xC0) != 0x80)
+                    return false;
+
+                codePoint = (codePoint << 6) | (bytes[i + k] & 0x3Fu);
+            }
+
+            const juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+
+            if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+                return false;
+
+            i += length;
+        }
+
         return true;
     }
 
-    /** Skips a declaration such as a document type, whose inner brackets may nest. */
-    void skipDeclaration (juce::CharPointer_UTF8& p)
-    {
-        for (int open = 1; open > 0 && ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-            open += c == '<' ? 1 : (c == '>' ? -1 : 0);
-        }
-    }
-
-    /** Skips the rest of an element's start tag; true when the tag closes itself. */
-    bool skipStartTag (juce::CharPointer_UTF8& p)
-    {
-        juce::juce_wchar quote = 0, previous = 0;
-
-        while (! p.isEmpty())
-        {
-            const auto c = p.getAndAdvance();
-
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                return previous == '/';
-            }
-
-            previous = c;
-        }
-
-        return false;
-    }
-
-    /** How deeply the text's elements nest, never less than the XML parser will recurse:
-        the parser and the tree conversion recurse once per level, so a hostile file could
-        otherwise exhaust the stack.
+    /** Every element start of the text: a bound, whatever the markup, of how deeply the
+        XML parser and the tree conversion recurse (once per level), so that a hostile file
+        cannot exhaust the stack.
     */
-    int measureNesting (const juce::String& text)
+    int countElementStarts (const juce::String& text)
     {
-        auto p = text.getCharPointer();
-        int depth = 0, deepest = 0;
+        int count = 0;
 
-        while (! p.isEmpty())
-        {
-            if (p.getAndAdvance() != '<')
-                continue;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            if (p.getAndAdvance() == '<' && *p != '/' && *p != '!' && *p != '?')
+                ++count;
 
-            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            {
-                if (! skipPast (p, "-->"))
-                    break;
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            {
-                if (! skipPast (p, "]]>"))
-                    break;
-            }
-            else if (*p == '?')
-            {
-                if (! skipPast (p, "?>"))
-                    break;
-            }
-            else if (*p == '!')
-            {
-                skipDeclaration (p);
-            }
-            else if (*p == '/')
-            {
-                depth = juce::jmax (0, depth - 1);
-            }
-            else if (! skipStartTag (p))
-            {
-                deepest = juce::jmax (deepest, ++depth);
-            }
-        }
-
-        return deepest;
+        return count;
     }
 
     //==============================================================================
@@ -487,10 +450,23 @@ namespace
 } // namespace
 
 //==============================================================================
+juce::ValueTree SessionReader::parse (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (size > (size_t) maximumTextLength || (size > 0 && bytes == nullptr) || ! isStrictUTF8 (bytes, size))
+        return {};
+
+    return parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
+}
+
 juce::ValueTree SessionReader::parse (const juce::String& text)
 {
     // A cut-off file may still parse up to its last complete element; it never ends in '>'.
-    if (text.length() > maximumTextLength || ! text.trimEnd().endsWithChar ('>') || measureNesting (text) > maximumNesting)
+    // Only the XML declaration may be a processing instruction: the parser loops for ever
+    // on one that is followed by text inside an element.
+    if (text.getNumBytesAsUTF8() > (size_t) maximumTextLength || ! isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
+        || ! text.trimEnd().endsWithChar ('>') || text.indexOf (1, "<?") >= 0 || countElementStarts (text) > maximumElements)
         return {};
 
     const auto xml = juce::XmlDocument::parse (text);

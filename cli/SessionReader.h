@@ -78,9 +78,12 @@ public:
     };
 
     /** Parses the text of a session file; an invalid tree when the text is no XML, is
-        cut short, nests absurdly deep, or its root is not a VeltoQVMSession.
+        cut short, holds absurdly many elements, or its root is not a VeltoQVMSession.
     */
     static juce::ValueTree parse (const juce::String& text);
+
+    /** Parses the bytes of a session file: UTF-8 without a byte-order mark. */
+    static juce::ValueTree parse (const void* data, size_t size);
 
     /** Checks every value a load of the session would apply and lists the writes in
         order. On failure the text names the key and the refused value, and the list
@@ -91,8 +94,8 @@ public:
     /** "SLOT<n>:MIC<m>": inputs counted four to a slot, as the mic command counts them. */
     static juce::String inputLabel (int channel);
 
-    /** The deepest element nesting the reader accepts; session files nest four deep. */
-    static constexpr int maximumNesting = 32;
+    /** The most elements a file may hold; a session file holds about a hundred. */
+    static constexpr int maximumElements = 1000;
 };
 
 } // namespace velto::cli

@@ -1,0 +1,272 @@
+// The session-file reader without a unit: what it refuses, and the writes it plans.
+#include "Identifiers.h"
+#include "MicVerb.h"
+#include "SessionReader.h"
+
+#include <gtest/gtest.h>
+
+using velto::cli::MicVerb;
+using velto::cli::SessionReader;
+using Step = SessionReader::Step;
+
+namespace
+{
+juce::String readFixture (const char* name)
+{
+    return juce::File (VELTO_SESSION_FIXTURES).getChildFile (name).loadFileAsString();
+}
+
+/** A QVM unit whose modules hold range 0 and 256 bits per frame; counts what was asked. */
+struct FakeUnit
+{
+    bool ztq = false;
+    int currentRange = 0, bitsPerFrame = 256;
+    int rangeReads = 0, frameReads = 0;
+
+    SessionReader::UnitFacts facts()
+    {
+        SessionReader::UnitFacts f;
+
+        if (ztq)
+            f.gainCodeToValue = [] (int code) { return MicVerb::ztqGainCodeToDecibels (code); };
+        else
+            f.gainCodeToValue = [] (int code) { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
+
+        f.readCurrentRange = [this] (int, int& value) { ++rangeReads; value = currentRange; return juce::Result::ok(); };
+        f.readBitsPerFrame = [this] (int, int& value) { ++frameReads; value = bitsPerFrame; return juce::Result::ok(); };
+        return f;
+    }
+};
+
+juce::String session (const juce::String& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<VeltoQVMSession>" + body + "</VeltoQVMSession>\r\n";
+}
+
+juce::Result planText (const juce::String& text, FakeUnit& unit, std::vector<Step>& steps)
+{
+    const auto tree = SessionReader::parse (text);
+
+    if (! tree.isValid())
+        return juce::Result::fail ("not parsed");
+
+    return SessionReader::plan (tree, unit.facts(), steps);
+}
+
+juce::StringArray keysOf (const std::vector<Step>& steps, Step::Kind kind)
+{
+    juce::StringArray keys;
+
+    for (const auto& step : steps)
+        if (step.kind == kind)
+            keys.add (step.key.toString() + "=" + (kind == Step::Kind::moduleDouble ? juce::String (step.doubleValue) : juce::String (step.intValue)));
+
+    return keys;
+}
+} // namespace
+
+TEST (SessionReader, RefusesTextThatIsNoSessionFile)
+{
+    juce::String deep;
+
+    for (int i = 0; i < SessionReader::maximumElements; ++i)
+        deep << "<Inputs>";
+
+    const char* texts[] = { "", "hello", "<Settings ClockSource=\"1\"/>", "<VeltoQVMSession", "<VeltoQVMSession><Inputs></VeltoQVMSession",
+                            "\xff\xfe<\0V\0", "<!-- <VeltoQVMSession/> -->",
+                            "<VeltoQVMSession><Inputs><?pi?>text</Inputs></VeltoQVMSession>" };
+
+    for (auto* text : texts)
+        EXPECT_FALSE (SessionReader::parse (text).isValid()) << text;
+
+    EXPECT_FALSE (SessionReader::parse (session (deep)).isValid()) << "absurd nesting";
+
+    const char overlong[] = "<VeltoQVMSession ClockSource=\"\xc0\xaf\"/>";
+    EXPECT_FALSE (SessionReader::parse (overlong, sizeof (overlong) - 1).isValid()) << "malformed UTF-8";
+    EXPECT_TRUE (SessionReader::parse (session ({})).isValid());
+    EXPECT_TRUE (SessionReader::parse ("<VeltoQVMSession/>").isValid());
+}
+
+TEST (SessionReader, EveryCutOffCopyOfAFileIsRefused)
+{
+    const auto whole = readFixture ("panel-analog-combo.qvmsession");
+    const auto length = whole.trimEnd().length();
+    ASSERT_GT (length, 100);
+    ASSERT_TRUE (SessionReader::parse (whole).isValid());
+
+    for (int cut = 0; cut < length; ++cut)
+        EXPECT_FALSE (SessionReader::parse (whole.substring (0, cut)).isValid()) << "cut after " << cut << " characters";
+}
+
+TEST (SessionReader, PlansAControlPanelFileByPosition)
+{
+    FakeUnit unit;
+    std::vector<Step> steps;
+    ASSERT_TRUE (planText (readFixture ("panel-analog-combo.qvmsession"), unit, steps).wasOk());
+
+    // Inputs: an edited gain written as a double reads as its code; booleans as 0 or 1.
+    EXPECT_EQ (keysOf (steps, Step::Kind::inputGain).joinIntoString (","), "MicGain=10,MicGain=100,MicGain=1,MicGain=1,MicGain=1,MicGain=1,MicGain=1,MicGain=1");
+    EXPECT_EQ (keysOf (steps, Step::Kind::constantCurrent).joinIntoString (","),
+               "ConstantCurrent=1,ConstantCurrent=0,ConstantCurrent=1,ConstantCurrent=0,ConstantCurrent=0,ConstantCurrent=0,ConstantCurrent=0,ConstantCurrent=0");
+    EXPECT_EQ (steps[0].label, "SLOT1:MIC1");
+    EXPECT_EQ (steps[8].label, "SLOT2:MIC1");
+
+    // The control panel's Module child holds slot 0's place; the combination module is slot 1,
+    // its rows in table order (range before threshold, voltage before the switch).
+    const auto require = std::find_if (steps.begin(), steps.end(), [] (const Step& s) { return s.kind == Step::Kind::requireModule; });
+    ASSERT_NE (require, steps.end());
+    EXPECT_EQ (require->moduleKind, SessionReader::ModuleKind::combination);
+    EXPECT_EQ (require->index, 1);
+    EXPECT_EQ (keysOf (steps, Step::Kind::moduleInt).joinIntoString (","),
+               "AUX_OUTPUT=60,DC5V_POWER_ENABLED=1,DC_CURRENT_RANGE=1,TARGET_MILLIVOLTS=1200,VARIABLE_DC_POWER_ENABLED=1");
+    EXPECT_EQ (keysOf (steps, Step::Kind::moduleDouble).joinIntoString (","), "OVER_CURRENT_THRESHOLD_AMPERES=0.001");
+
+    // The clock source comes last; the unit model, ASIO, WASAPI and the UI subtree are ignored.
+    EXPECT_EQ (steps.back().kind, Step::Kind::clockSource);
+    EXPECT_EQ (steps.back().intValue, 2);
+    EXPECT_EQ (unit.rangeReads, 0) << "the file's own range bounds its threshold";
+}
+
+TEST (SessionReader, TDMRowsFollowTheStoredClockMode)
+{
+    const juce::String control = "OutputShiftEnabled=\"1\" InputShiftEnabled=\"0\" OutputShiftBits=\"5\" InputShiftBits=\"2\" "
+                                 "OutputPhaseDelay=\"0\" InputPhaseDelay=\"1\"";
+
+    struct Case
+    {
+        const char* clockSink;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { " CLOCK_SINK=\"1\"", "CLOCK_SINK=1,OutputShiftEnabled=1,OutputShiftBits=5,InputPhaseDelay=1" },
+        { " CLOCK_SINK=\"0\"", "CLOCK_SINK=0,InputShiftEnabled=0,InputShiftBits=2,OutputPhaseDelay=0" },
+        { "", "InputShiftEnabled=0,InputShiftBits=2,OutputPhaseDelay=0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeUnit unit;
+        std::vector<Step> steps;
+        const auto text = session ("<Modules><AnalogModule/><TDM><ControlRegister " + control + c.clockSink + "/></TDM></Modules>");
+        ASSERT_TRUE (planText (text, unit, steps).wasOk()) << c.clockSink;
+        EXPECT_EQ (keysOf (steps, Step::Kind::moduleInt).joinIntoString (","), c.expected) << c.clockSink;
+        EXPECT_EQ (steps.front().index, 1);
+    }
+}
+
+TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
+{
+    struct Case
+    {
+        const char* body;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "<Inputs><Input MicGain=\"5\"/></Inputs>", "Invalid MicGain of input 1: '5'" },
+        { "<Inputs><Input/><Input MicGain=\"ten\"/></Inputs>", "Invalid MicGain of input 2: 'ten'" },
+        { "<Inputs><Input ConstantCurrent=\"maybe\"/></Inputs>", "Invalid ConstantCurrent of input 1: 'maybe'" },
+        { "<Modules><ComboModule TARGET_MILLIVOLTS=\"9000\"/></Modules>",
+          "Invalid TARGET_MILLIVOLTS of the module in slot 1: Variable DC power supply voltage out of range: 9000 mV" },
+        { "<Modules><AnalogModule/><ComboModule AUX_OUTPUT=\"256\"/></Modules>", "Invalid AUX_OUTPUT of the module in slot 2: Invalid value 256" },
+        { "<Modules><ComboModule DC_CURRENT_RANGE=\"4\"/></Modules>", "Invalid DC_CURRENT_RANGE of the module in slot 1: Unknown current range" },
+        { "<Modules><ComboModule DC_CURRENT_RANGE=\"2\" OVER_CURRENT_THRESHOLD_AMPERES=\"0.3\"/></Modules>",
+          "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of 300 mA is too high; maximum DC current measurement is 255 mA." },
+        { "<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"0.001\"/></Modules>",
+          "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of 1.00 mA is too high; maximum DC current measurement is 255 uA." },
+        { "<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"-0.0001\"/></Modules>", "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of -0.0001 A is not a current" },
+        { "<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"nan\"/></Modules>", "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: 'nan'" },
+        { "<Modules><TDM><ControlRegister BitsPerFrame=\"100\"/></TDM></Modules>", "Invalid BitsPerFrame of the module in slot 1: Invalid bits per frame: 100" },
+        { "<Modules><TDM><ControlRegister BitsPerFrame=\"128\" BitsPerWord=\"24\"/></TDM></Modules>",
+          "Invalid BitsPerWord of the module in slot 1: 24 bits/word only supported for 256 bits/frame" },
+        { "<Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister WIDTH=\"64\"/></TDM></Modules>",
+          "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame" },
+        { "<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>",
+          "Invalid POSITION of the module in slot 1: FSYNC position must be greater than or equal to zero" },
+        { "<Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"8\"/></TDM></Modules>",
+          "Invalid OutputShiftBits of the module in slot 1: Invalid value for audio data shift: 8" },
+        { "<Modules><TDM><ControlRegister CLOCK_SINK=\"perhaps\"/></TDM></Modules>", "Invalid CLOCK_SINK of the module in slot 1: 'perhaps'" },
+        { "<Modules><HeadphoneModule HeadphoneImpedanceSelect=\"\"/></Modules>", "Invalid HeadphoneImpedanceSelect of the module in slot 1: ''" },
+        { "<Inputs><Input MicGain=\"1\"/></Inputs><Modules><ComboModule AUX_OUTPUT=\"1\"/><TDM><ControlRegister BitsPerFrame=\"32\"/></TDM></Modules>",
+          "Invalid BitsPerFrame of the module in slot 2: Invalid bits per frame: 32" },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeUnit unit;
+        std::vector<Step> steps { Step { Step::Kind::clockSource } };
+        const auto result = planText (session (c.body), unit, steps);
+        EXPECT_EQ (result.getErrorMessage(), c.error) << c.body;
+        EXPECT_TRUE (steps.empty()) << c.body;
+    }
+
+    FakeUnit unit;
+    std::vector<Step> steps;
+    auto root = SessionReader::parse (session ({}));
+    root.setProperty ("ClockSource", "7", nullptr);
+    EXPECT_EQ (SessionReader::plan (root, unit.facts(), steps).getErrorMessage(), "Invalid ClockSource: '7'");
+}
+
+TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
+{
+    struct Case
+    {
+        bool ztq;
+        const char* code;
+        int value; // as the mic command takes it; -1: refused
+    };
+
+    const Case cases[] = { { false, "1", 1 }, { false, "10", 10 }, { false, "100", 100 }, { false, "31", -1 }, { false, "0", -1 },
+                           { true, "1", 0 },  { true, "3", 10 },   { true, "31", 30 },    { true, "100", 40 }, { true, "20", -1 } };
+
+    for (const auto& c : cases)
+    {
+        FakeUnit unit;
+        unit.ztq = c.ztq;
+        std::vector<Step> steps;
+        const auto result = planText (session (juce::String ("<Inputs><Input MicGain=\"") + c.code + "\"/></Inputs>"), unit, steps);
+
+        if (c.value < 0)
+        {
+            EXPECT_TRUE (result.failed()) << c.code;
+            continue;
+        }
+
+        ASSERT_TRUE (result.wasOk()) << c.code;
+        ASSERT_EQ (steps.size(), 1u);
+        EXPECT_EQ (steps[0].intValue, c.value) << c.code;
+        EXPECT_EQ (steps[0].gainCode, juce::String (c.code).getIntValue());
+    }
+}
+
+TEST (SessionReader, AsksTheUnitOnlyForWhatTheFileLeavesOpen)
+{
+    FakeUnit unit;
+    unit.currentRange = 3;
+    unit.bitsPerFrame = 64;
+    std::vector<Step> steps;
+
+    // A threshold without a range is bounded by the module's range; an FSYNC position
+    // without a frame length by the module's frame length.
+    ASSERT_TRUE (planText (session ("<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"1.2\"/></Modules>"), unit, steps).wasOk());
+    EXPECT_EQ (unit.rangeReads, 1);
+    EXPECT_TRUE (planText (session ("<Modules><TDM><FsyncFormatRegister POSITION=\"64\"/></TDM></Modules>"), unit, steps).failed());
+    EXPECT_EQ (unit.frameReads, 1);
+    ASSERT_TRUE (planText (session ("<Modules><TDM><ControlRegister BitsPerFrame=\"128\"/><FsyncFormatRegister POSITION=\"64\"/></TDM></Modules>"), unit, steps).wasOk());
+    EXPECT_EQ (unit.frameReads, 1);
+}
+
+TEST (SessionReader, HeadphoneSelectionIsLimitedAsTheControlPanelDoes)
+{
+    const std::pair<const char*, int> cases[] = { { "0", 1 }, { "1", 1 }, { "2", 2 }, { "5", 2 } };
+
+    for (const auto& [text, expected] : cases)
+    {
+        FakeUnit unit;
+        std::vector<Step> steps;
+        ASSERT_TRUE (planText (session (juce::String ("<Modules><HeadphoneModule HeadphoneImpedanceSelect=\"") + text + "\"/></Modules>"), unit, steps).wasOk());
+        ASSERT_EQ (steps.size(), 2u);
+        EXPECT_EQ (steps[1].intValue, expected) << text;
+    }
+}
