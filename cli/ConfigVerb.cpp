@@ -7,7 +7,7 @@ namespace velto::cli
 {
 
 ConfigVerb::ConfigVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : Verb (std::move (libraryToUse), { "config", "configure", "cfg", "configuration" }, "Load or save the QVM configuration", commandArguments, createOptions (*this), true)
+    : Verb (std::move (libraryToUse), {"config", "configure", "cfg", "configuration"}, "Load or save the QVM configuration", commandArguments, createOptions (*this), true)
 {
 }
 
@@ -15,14 +15,17 @@ Verb::OptionList ConfigVerb::createOptions (ConfigVerb& verb)
 {
     const auto& ids = getIdentifiers();
 
-    Option load (ids.LoadFile, "Load", "Load an QVM session file and configure the unit", "=<file name>", OptionType::Text, { "--load-file", "--load" });
-    load.validate = [&verb] (const juce::String& text) { return verb.validateLoadFile (text); };
-    load.apply = [&verb] (const Option& o) { return verb.load (o); };
+    Option load (ids.LoadFile, "Load", "Load an QVM session file and configure the unit", "=<file name>", OptionType::Text, {"--load-file", "--load"});
+    load.validate = [&verb] (const juce::String& text)
+    { return verb.validateLoadFile (text); };
+    load.apply = [&verb] (const Option& o)
+    { return verb.load (o); };
 
-    Option save (ids.SaveFile, "Save", "Save the entire unit configuration to an QVM session file", "=<file name>", OptionType::Text, { "--save-file", "--save" });
-    save.apply = [&verb] (const Option& o) { return verb.save (o); };
+    Option save (ids.SaveFile, "Save", "Save the entire unit configuration to an QVM session file", "=<file name>", OptionType::Text, {"--save-file", "--save"});
+    save.apply = [&verb] (const Option& o)
+    { return verb.save (o); };
 
-    return { load, save };
+    return {load, save};
 }
 
 void ConfigVerb::getHelpText() const
@@ -41,7 +44,7 @@ juce::Result ConfigVerb::validateLoadFile (const juce::String& text) const
 {
     const auto file = resolveFile (text, extension);
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return juce::Result::fail ("File '" + file.getFullPathName() + "'does not exist");
 
     return juce::Result::ok();

@@ -20,7 +20,7 @@ public:
     void getHelpText() const override;
 
     /** The extension given to every session file name the command resolves. */
-    const juce::String extension { "qvmsession" };
+    const juce::String extension{"qvmsession"};
 
 private:
     static OptionList createOptions (ConfigVerb& verb);

@@ -7,7 +7,7 @@ namespace velto::cli
 {
 
 HeadphoneVerb::HeadphoneVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : ParametricModuleVerb (std::move (libraryToUse), { "headphone", "hp", "h", "head" }, "Configure an QVM-H module", commandArguments, createOptions (*this))
+    : ParametricModuleVerb (std::move (libraryToUse), {"headphone", "hp", "h", "head"}, "Configure an QVM-H module", commandArguments, createOptions (*this))
 {
 }
 
@@ -15,22 +15,26 @@ Verb::OptionList HeadphoneVerb::createOptions (HeadphoneVerb& verb)
 {
     const auto& ids = getIdentifiers();
 
-    Option slot (ids.ModuleSlot, "Slot", "Select the audio module slot (1 or 2)", "=<1|2>", OptionType::Integer, { "--slot", "--module-slot", "--module" });
-    slot.setDefault = [&verb] (Option& o) { return verb.selectDefaultSlot (o); };
-    slot.validate = [&verb] (const juce::String& text) { return verb.findModule (parseSlot (text)); };
+    Option slot (ids.ModuleSlot, "Slot", "Select the audio module slot (1 or 2)", "=<1|2>", OptionType::Integer, {"--slot", "--module-slot", "--module"});
+    slot.setDefault = [&verb] (Option& o)
+    { return verb.selectDefaultSlot (o); };
+    slot.validate = [&verb] (const juce::String& text)
+    { return verb.findModule (parseSlot (text)); };
 
-    Option channel (ids.HeadphoneImpedanceSelect, "headphone impedance channel", "Select the left or right headphone output for impedance measurement", "[=<left|right>]", OptionType::OnOff,
-                    { "--headphone-impedance-channel", "--headphone-impedance-select", "--headphone-channel", "--hp-channel" });
+    Option channel (ids.HeadphoneImpedanceSelect, "headphone impedance channel", "Select the left or right headphone output for impedance measurement", "[=<left|right>]", OptionType::OnOff, {"--headphone-impedance-channel", "--headphone-impedance-select", "--headphone-channel", "--hp-channel"});
     channel.validate = [] (const juce::String& text)
     {
         int ignored = 0;
         return ModuleSettingChecks::parseHeadphoneChannel (text, ignored);
     };
-    channel.query = [&verb] (const Option& o) { return verb.showOption (QVMParameter::HeadphoneImpedanceSelect, o); };
-    channel.apply = [&verb] (const Option& o) { return verb.applyChannel (o); };
-    channel.format = [] (const Option&, const juce::var& value) { return ModuleSettingChecks::headphoneChannelName ((int) value); };
+    channel.query = [&verb] (const Option& o)
+    { return verb.showOption (QVMParameter::HeadphoneImpedanceSelect, o); };
+    channel.apply = [&verb] (const Option& o)
+    { return verb.applyChannel (o); };
+    channel.format = [] (const Option&, const juce::var& value)
+    { return ModuleSettingChecks::headphoneChannelName ((int) value); };
 
-    return { slot, channel };
+    return {slot, channel};
 }
 
 void HeadphoneVerb::getHelpText() const
@@ -50,7 +54,7 @@ juce::Result HeadphoneVerb::findModule (int slotCode)
 juce::Result HeadphoneVerb::selectDefaultSlot (Option& option)
 {
     // Slot 1 first: with two headphone modules the first one is used.
-    for (int index : { 0, 1 })
+    for (int index : {0, 1})
     {
         if (getLibrary().QVM_getModuleType (index) == QVM_MODULE_QVM_H)
         {

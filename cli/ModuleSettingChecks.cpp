@@ -77,7 +77,7 @@ double ModuleSettingChecks::getThresholdLimitAmperes (int rangeIndex)
 
 juce::Result ModuleSettingChecks::checkThreshold (double amperes, double maximumAmperes)
 {
-    if (! std::isfinite (amperes) || amperes < 0.0)
+    if (!std::isfinite (amperes) || amperes < 0.0)
         return juce::Result::fail ("Overcurrent threshold of " + juce::String (amperes) + " A is not a current");
 
     if (amperes > maximumAmperes)
@@ -100,7 +100,7 @@ juce::String ModuleSettingChecks::formatCurrent (double amperes)
 
 juce::String ModuleSettingChecks::toFourSignificantDigits (double v)
 {
-    if (v == 0.0 || ! std::isfinite (v))
+    if (v == 0.0 || !std::isfinite (v))
         return v == 0.0 ? "0.00" : juce::String (v);
 
     const auto decimals = 3 - (int) std::floor (std::log10 (std::abs (v)) + 1.0);
@@ -117,11 +117,16 @@ juce::String ModuleSettingChecks::currentRangeName (int rangeIndex)
 {
     switch (rangeIndex)
     {
-        case 0: return "250 uA";
-        case 1: return "1.25 mA";
-        case 2: return "250 mA";
-        case 3: return "1.25 A";
-        default: return "Unknown current range";
+        case 0:
+            return "250 uA";
+        case 1:
+            return "1.25 mA";
+        case 2:
+            return "250 mA";
+        case 3:
+            return "1.25 A";
+        default:
+            return "Unknown current range";
     }
 }
 

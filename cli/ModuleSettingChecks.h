@@ -38,7 +38,7 @@ struct ModuleSettingChecks
     // Combination module
 
     /** The maxima of the four DC current measurement ranges, in microamperes. */
-    static constexpr std::array<int, 4> currentRangeMaxima { 250, 1250, 250000, 1250000 };
+    static constexpr std::array<int, 4> currentRangeMaxima{250, 1250, 250000, 1250000};
 
     /** The largest microampere figure the measurement-maximum option takes. */
     static constexpr int largestRequestedMicroamps = 1280000;

@@ -22,10 +22,14 @@ namespace
     {
         switch (kind)
         {
-            case ModuleKind::tdm: return "a T";
-            case ModuleKind::combination: return "a C";
-            case ModuleKind::headphone: return "an H";
-            default: return {};
+            case ModuleKind::tdm:
+                return "a T";
+            case ModuleKind::combination:
+                return "a C";
+            case ModuleKind::headphone:
+                return "an H";
+            default:
+                return {};
         }
     }
 } // namespace
@@ -49,10 +53,10 @@ juce::Result SessionFile::save()
 
     // A folder in the way is removed only when empty; a file we may not write is left
     // alone, as a file that cannot be deleted would be.
-    if ((file.isDirectory() && ! file.deleteFile()) || (file.existsAsFile() && ! file.hasWriteAccess()))
+    if ((file.isDirectory() && !file.deleteFile()) || (file.existsAsFile() && !file.hasWriteAccess()))
         return juce::Result::fail ("Unable to delete " + path);
 
-    if (! replaceWithText (file, toText (session)))
+    if (!replaceWithText (file, toText (session)))
         return juce::Result::fail ("Unable to write '" + path + "'");
 
     Verb::printLine ("Wrote QVM configuration to '" + path + "'");
@@ -230,7 +234,7 @@ bool SessionFile::replaceWithText (const juce::File& target, const juce::String&
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
 
-        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+        if (!out.openedOk() || !out.writeText (text, false, false, "\r\n"))
             return false;
 
         out.flush();
@@ -249,7 +253,7 @@ juce::Result SessionFile::load()
     juce::MemoryBlock content;
     const auto session = file.loadFileAsData (content) ? SessionReader::parse (content.getData(), content.getSize()) : juce::ValueTree();
 
-    if (! session.isValid())
+    if (!session.isValid())
         return juce::Result::fail ("Unable to read " + path);
 
     std::vector<Step> steps;
@@ -271,9 +275,11 @@ SessionReader::UnitFacts SessionFile::describeUnit()
     // Files store the unit's gain code; the mic command takes factors on QVM units
     // (which equal the codes) and decibels on ZTQ units.
     if (api().QVM_isZTQConnected() != 0)
-        facts.gainCodeToValue = [] (int code) { return MicVerb::ztqGainCodeToDecibels (code); };
+        facts.gainCodeToValue = [] (int code)
+        { return MicVerb::ztqGainCodeToDecibels (code); };
     else
-        facts.gainCodeToValue = [] (int code) { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
+        facts.gainCodeToValue = [] (int code)
+        { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
 
     const auto reader = [this] (auto hasModule, int parameterId)
     {
@@ -296,7 +302,8 @@ SessionReader::UnitFacts SessionFile::describeUnit()
 
 juce::Result SessionFile::applyStep (const Step& step)
 {
-    const auto setFailure = [&step] { return juce::Result::fail ("Unable to set " + step.key.toString()); };
+    const auto setFailure = [&step]
+    { return juce::Result::fail ("Unable to set " + step.key.toString()); };
 
     switch (step.kind)
     {
@@ -361,8 +368,8 @@ juce::Result SessionFile::applyGain (const Step& step)
 juce::Result SessionFile::requireModule (ModuleKind kind, int slot)
 {
     const auto present = kind == ModuleKind::tdm           ? api().QVM_hasTModule (slot) != 0
-                       : kind == ModuleKind::combination ? api().QVM_hasComboModule (slot) != 0
-                                                         : api().QVM_getModuleType (slot) == QVM_MODULE_QVM_H;
+                         : kind == ModuleKind::combination ? api().QVM_hasComboModule (slot) != 0
+                                                           : api().QVM_getModuleType (slot) == QVM_MODULE_QVM_H;
 
     if (present)
         return juce::Result::ok();

@@ -55,7 +55,7 @@ namespace
                 codePoint = (codePoint << 6) | (bytes[i + k] & 0x3Fu);
             }
 
-            const juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+            const juce::uint32 smallest[] = {0, 0, 0x80, 0x800, 0x10000};
 
             if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
                 return false;
@@ -74,7 +74,7 @@ namespace
     {
         int count = 0;
 
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        for (auto p = text.getCharPointer(); !p.isEmpty();)
             if (p.getAndAdvance() == '<' && *p != '/' && *p != '!' && *p != '?')
                 ++count;
 
@@ -94,7 +94,7 @@ namespace
         const auto digits = text.substring (digitsStart).upToFirstOccurrenceOf (".", false, false);
         const auto fraction = text.substring (digitsStart).fromFirstOccurrenceOf (".", false, false);
 
-        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789") || ! fraction.containsOnly ("0"))
+        if (digits.isEmpty() || digits.length() > 10 || !digits.containsOnly ("0123456789") || !fraction.containsOnly ("0"))
             return std::nullopt;
 
         const auto number = digits.getLargeIntValue() * (text.startsWithChar ('-') ? -1 : 1);
@@ -110,11 +110,11 @@ namespace
     {
         const auto text = value.toString().trim();
 
-        for (auto word : { "true", "yes", "on" })
+        for (auto word : {"true", "yes", "on"})
             if (text.equalsIgnoreCase (word))
                 return 1;
 
-        for (auto word : { "false", "no", "off" })
+        for (auto word : {"false", "no", "off"})
             if (text.equalsIgnoreCase (word))
                 return 0;
 
@@ -128,7 +128,7 @@ namespace
     {
         const auto text = value.toString().trim();
 
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+        if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE"))
             return std::nullopt;
 
         const auto amperes = text.getDoubleValue();
@@ -181,7 +181,7 @@ namespace
         {
             const auto input = inputs.getChild (channel);
 
-            if (! input.hasType (ids.Input))
+            if (!input.hasType (ids.Input))
                 continue;
 
             const auto failure = [channel] (const juce::Identifier& key, const juce::var& value)
@@ -198,7 +198,7 @@ namespace
                 if (gain < 0)
                     return failure (ids.MicGain, text);
 
-                steps.push_back ({ Step::Kind::inputGain, {}, channel, 0, gain, 0.0, ids.MicGain, *code, SessionReader::inputLabel (channel) });
+                steps.push_back ({Step::Kind::inputGain, {}, channel, 0, gain, 0.0, ids.MicGain, *code, SessionReader::inputLabel (channel)});
             }
 
             if (input.hasProperty (ids.ConstantCurrent))
@@ -206,10 +206,10 @@ namespace
                 const auto& text = input[ids.ConstantCurrent];
                 const auto state = readFlag (text);
 
-                if (! state)
+                if (!state)
                     return failure (ids.ConstantCurrent, text);
 
-                steps.push_back ({ Step::Kind::constantCurrent, {}, channel, 0, *state, 0.0, ids.ConstantCurrent, 0, SessionReader::inputLabel (channel) });
+                steps.push_back ({Step::Kind::constantCurrent, {}, channel, 0, *state, 0.0, ids.ConstantCurrent, 0, SessionReader::inputLabel (channel)});
             }
         }
 
@@ -235,7 +235,7 @@ namespace
     juce::Result Planner::planTDM (const juce::ValueTree& module, int slot)
     {
         const auto& ids = getIdentifiers();
-        steps.push_back ({ Step::Kind::requireModule, SessionReader::ModuleKind::tdm, slot });
+        steps.push_back ({Step::Kind::requireModule, SessionReader::ModuleKind::tdm, slot});
 
         const auto control = module.getChildWithName (ids.ControlRegister);
         auto clockSink = 0;
@@ -244,7 +244,7 @@ namespace
         {
             const auto flag = readFlag (control[ids.CLOCK_SINK]);
 
-            if (! flag)
+            if (!flag)
                 return badModuleValue (ids.CLOCK_SINK, slot, quoted (control[ids.CLOCK_SINK]));
 
             clockSink = *flag;
@@ -258,7 +258,7 @@ namespace
             const auto& text = control[ids.BitsPerFrame];
             const auto number = readWholeNumber (text);
 
-            if (! number)
+            if (!number)
                 return badModuleValue (ids.BitsPerFrame, slot, quoted (text));
 
             if (auto checked = Checks::checkBitsPerFrame (*number, text.toString()); checked.failed())
@@ -271,7 +271,7 @@ namespace
         {
             const auto group = module.getChildWithName (row.group);
 
-            if (! group.hasProperty (row.key))
+            if (!group.hasProperty (row.key))
                 continue;
 
             if ((row.applyWhen == SessionTables::ApplyWhen::clockSinkOnly && clockSink == 0)
@@ -281,7 +281,7 @@ namespace
             const auto& text = group[row.key];
             const auto value = row.kind == ValueKind::flag ? readFlag (text) : readWholeNumber (text);
 
-            if (! value)
+            if (!value)
                 return badModuleValue (row.key, slot, quoted (text));
 
             if (auto checked = checkTDMValue (row.kind, *value, text, slot, bitsPerFrame); checked.failed())
@@ -297,7 +297,7 @@ namespace
     {
         const auto needsFrameLength = kind == ValueKind::fsyncWidth || kind == ValueKind::fsyncPosition || (kind == ValueKind::bitsPerWord && value == 24);
 
-        if (needsFrameLength && ! bitsPerFrame)
+        if (needsFrameLength && !bitsPerFrame)
             if (auto read = readUnitValue (facts.readBitsPerFrame, slot, bitsPerFrame); read.failed())
                 return read;
 
@@ -307,28 +307,34 @@ namespace
 
         switch (kind)
         {
-            case ValueKind::bitsPerWord: return Checks::checkBitsPerWord (value, frameLength, text.toString());
-            case ValueKind::shiftBits: return Checks::checkShiftBits (value, text.toString());
-            case ValueKind::fsyncWidth: return Checks::checkFsyncWidth (value, frameLength);
-            case ValueKind::fsyncPosition: return Checks::checkFsyncPosition (value, frameLength);
-            case ValueKind::bitsPerFrame: return Checks::checkBitsPerFrame (value, text.toString());
+            case ValueKind::bitsPerWord:
+                return Checks::checkBitsPerWord (value, frameLength, text.toString());
+            case ValueKind::shiftBits:
+                return Checks::checkShiftBits (value, text.toString());
+            case ValueKind::fsyncWidth:
+                return Checks::checkFsyncWidth (value, frameLength);
+            case ValueKind::fsyncPosition:
+                return Checks::checkFsyncPosition (value, frameLength);
+            case ValueKind::bitsPerFrame:
+                return Checks::checkBitsPerFrame (value, text.toString());
             case ValueKind::flag:
             case ValueKind::auxOutput:
             case ValueKind::millivolts:
             case ValueKind::currentRange:
             case ValueKind::threshold:
-            default: return juce::Result::ok();
+            default:
+                return juce::Result::ok();
         }
     }
 
     juce::Result Planner::planCombination (const juce::ValueTree& module, int slot)
     {
-        steps.push_back ({ Step::Kind::requireModule, SessionReader::ModuleKind::combination, slot });
+        steps.push_back ({Step::Kind::requireModule, SessionReader::ModuleKind::combination, slot});
         fileRange.reset();
 
         for (const auto& row : SessionTables::getComboRows())
         {
-            if (! module.hasProperty (row.key))
+            if (!module.hasProperty (row.key))
                 continue;
 
             const auto& text = module[row.key];
@@ -337,13 +343,13 @@ namespace
             {
                 const auto amperes = readAmperes (text);
 
-                if (! amperes)
+                if (!amperes)
                     return badModuleValue (row.key, slot, quoted (text));
 
                 // The range row comes first, so a range in the file is known here.
                 std::optional<int> range = fileRange;
 
-                if (! range)
+                if (!range)
                     if (auto read = readUnitValue (facts.readCurrentRange, slot, range); read.failed())
                         return read;
 
@@ -358,7 +364,7 @@ namespace
 
             const auto value = row.kind == ValueKind::flag ? readFlag (text) : readWholeNumber (text);
 
-            if (! value)
+            if (!value)
                 return badModuleValue (row.key, slot, quoted (text));
 
             if (auto checked = checkComboValue (row.kind, *value, slot); checked.failed())
@@ -401,15 +407,15 @@ namespace
     juce::Result Planner::planHeadphone (const juce::ValueTree& module, int slot)
     {
         const auto& ids = getIdentifiers();
-        steps.push_back ({ Step::Kind::requireModule, SessionReader::ModuleKind::headphone, slot });
+        steps.push_back ({Step::Kind::requireModule, SessionReader::ModuleKind::headphone, slot});
 
-        if (! module.hasProperty (ids.HeadphoneImpedanceSelect))
+        if (!module.hasProperty (ids.HeadphoneImpedanceSelect))
             return juce::Result::ok();
 
         const auto& text = module[ids.HeadphoneImpedanceSelect];
         const auto value = readWholeNumber (text);
 
-        if (! value)
+        if (!value)
             return badModuleValue (ids.HeadphoneImpedanceSelect, slot, quoted (text));
 
         // The control panel stores 0 in a new session and limits the value to 1..2 when it
@@ -422,10 +428,10 @@ namespace
     {
         const auto code = readWholeNumber (value);
 
-        if (! code || *code < 1 || *code > 4)
+        if (!code || *code < 1 || *code > 4)
             return juce::Result::fail ("Invalid " + getIdentifiers().ClockSource.toString() + ": " + quoted (value));
 
-        steps.push_back ({ Step::Kind::clockSource, {}, 0, 0, *code });
+        steps.push_back ({Step::Kind::clockSource, {}, 0, 0, *code});
         return juce::Result::ok();
     }
 
@@ -445,7 +451,7 @@ namespace
 
     void Planner::addModuleStep (Step::Kind kind, SessionReader::ModuleKind module, int slot, int parameterId, const juce::Identifier& key, int intValue, double doubleValue)
     {
-        steps.push_back ({ kind, module, slot, parameterId, intValue, doubleValue, key });
+        steps.push_back ({kind, module, slot, parameterId, intValue, doubleValue, key});
     }
 } // namespace
 
@@ -454,7 +460,7 @@ juce::ValueTree SessionReader::parse (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
-    if (size > (size_t) maximumTextLength || (size > 0 && bytes == nullptr) || ! isStrictUTF8 (bytes, size))
+    if (size > (size_t) maximumTextLength || (size > 0 && bytes == nullptr) || !isStrictUTF8 (bytes, size))
         return {};
 
     return parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
@@ -465,8 +471,8 @@ juce::ValueTree SessionReader::parse (const juce::String& text)
     // A cut-off file may still parse up to its last complete element; it never ends in '>'.
     // Only the XML declaration may be a processing instruction: the parser loops for ever
     // on one that is followed by text inside an element.
-    if (text.getNumBytesAsUTF8() > (size_t) maximumTextLength || ! isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
-        || ! text.trimEnd().endsWithChar ('>') || text.indexOf (1, "<?") >= 0 || countElementStarts (text) > maximumElements)
+    if (text.getNumBytesAsUTF8() > (size_t) maximumTextLength || !isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
+        || !text.trimEnd().endsWithChar ('>') || text.indexOf (1, "<?") >= 0 || countElementStarts (text) > maximumElements)
         return {};
 
     const auto xml = juce::XmlDocument::parse (text);

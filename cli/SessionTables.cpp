@@ -17,20 +17,20 @@ const std::vector<SessionTables::TDMRow>& SessionTables::getTDMRows()
 
         // The module has one shift and one phase-delay setting whose meaning follows the
         // clock mode, so each is stored under two keys and only one of them is applied.
-        return std::vector<TDMRow> {
-            { ids.CLOCK_SINK, QVMParameter::CLOCK_SINK, control, ApplyWhen::always, ValueKind::flag },
-            { ids.OutputShiftEnabled, QVMParameter::ShiftEnabled, control, ApplyWhen::clockSinkOnly, ValueKind::flag },
-            { ids.InputShiftEnabled, QVMParameter::ShiftEnabled, control, ApplyWhen::clockSourceOnly, ValueKind::flag },
-            { ids.OutputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSinkOnly, ValueKind::shiftBits },
-            { ids.InputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSourceOnly, ValueKind::shiftBits },
-            { ids.OutputPhaseDelay, QVMParameter::PhaseDelay, control, ApplyWhen::clockSourceOnly, ValueKind::flag },
-            { ids.InputPhaseDelay, QVMParameter::PhaseDelay, control, ApplyWhen::clockSinkOnly, ValueKind::flag },
-            { ids.SCLK_POL, QVMParameter::SCLK_POL, control, ApplyWhen::always, ValueKind::flag },
-            { ids.BitsPerWord, QVMParameter::BitsPerWord, control, ApplyWhen::always, ValueKind::bitsPerWord },
-            { ids.LogicLevelToggle, QVMParameter::LogicLevelToggle, control, ApplyWhen::always, ValueKind::flag },
-            { ids.BitsPerFrame, QVMParameter::BitsPerFrame, control, ApplyWhen::always, ValueKind::bitsPerFrame },
-            { ids.WIDTH, QVMParameter::WIDTH, fsync, ApplyWhen::always, ValueKind::fsyncWidth },
-            { ids.POSITION, QVMParameter::POSITION, fsync, ApplyWhen::always, ValueKind::fsyncPosition },
+        return std::vector<TDMRow>{
+            {ids.CLOCK_SINK, QVMParameter::CLOCK_SINK, control, ApplyWhen::always, ValueKind::flag},
+            {ids.OutputShiftEnabled, QVMParameter::ShiftEnabled, control, ApplyWhen::clockSinkOnly, ValueKind::flag},
+            {ids.InputShiftEnabled, QVMParameter::ShiftEnabled, control, ApplyWhen::clockSourceOnly, ValueKind::flag},
+            {ids.OutputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSinkOnly, ValueKind::shiftBits},
+            {ids.InputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSourceOnly, ValueKind::shiftBits},
+            {ids.OutputPhaseDelay, QVMParameter::PhaseDelay, control, ApplyWhen::clockSourceOnly, ValueKind::flag},
+            {ids.InputPhaseDelay, QVMParameter::PhaseDelay, control, ApplyWhen::clockSinkOnly, ValueKind::flag},
+            {ids.SCLK_POL, QVMParameter::SCLK_POL, control, ApplyWhen::always, ValueKind::flag},
+            {ids.BitsPerWord, QVMParameter::BitsPerWord, control, ApplyWhen::always, ValueKind::bitsPerWord},
+            {ids.LogicLevelToggle, QVMParameter::LogicLevelToggle, control, ApplyWhen::always, ValueKind::flag},
+            {ids.BitsPerFrame, QVMParameter::BitsPerFrame, control, ApplyWhen::always, ValueKind::bitsPerFrame},
+            {ids.WIDTH, QVMParameter::WIDTH, fsync, ApplyWhen::always, ValueKind::fsyncWidth},
+            {ids.POSITION, QVMParameter::POSITION, fsync, ApplyWhen::always, ValueKind::fsyncPosition},
         };
     }();
 
@@ -43,13 +43,13 @@ const std::vector<SessionTables::ComboRow>& SessionTables::getComboRows()
     {
         const auto& ids = getIdentifiers();
 
-        return std::vector<ComboRow> {
-            { ids.AUX_OUTPUT, QVMParameter::AUX_OUTPUT, false, ValueKind::auxOutput },
-            { ids.DC5V_POWER_ENABLED, QVMParameter::DC5V_POWER_ENABLED, false, ValueKind::flag },
-            { ids.DC_CURRENT_RANGE, QVMParameter::DC_CURRENT_RANGE, false, ValueKind::currentRange },
-            { ids.OVER_CURRENT_THRESHOLD_AMPERES, QVMParameter::OVER_CURRENT_THRESHOLD_AMPERES, true, ValueKind::threshold },
-            { ids.TARGET_MILLIVOLTS, QVMParameter::TARGET_MILLIVOLTS, false, ValueKind::millivolts },
-            { ids.VARIABLE_DC_POWER_ENABLED, QVMParameter::VARIABLE_DC_POWER_ENABLED, false, ValueKind::flag },
+        return std::vector<ComboRow>{
+            {ids.AUX_OUTPUT, QVMParameter::AUX_OUTPUT, false, ValueKind::auxOutput},
+            {ids.DC5V_POWER_ENABLED, QVMParameter::DC5V_POWER_ENABLED, false, ValueKind::flag},
+            {ids.DC_CURRENT_RANGE, QVMParameter::DC_CURRENT_RANGE, false, ValueKind::currentRange},
+            {ids.OVER_CURRENT_THRESHOLD_AMPERES, QVMParameter::OVER_CURRENT_THRESHOLD_AMPERES, true, ValueKind::threshold},
+            {ids.TARGET_MILLIVOLTS, QVMParameter::TARGET_MILLIVOLTS, false, ValueKind::millivolts},
+            {ids.VARIABLE_DC_POWER_ENABLED, QVMParameter::VARIABLE_DC_POWER_ENABLED, false, ValueKind::flag},
         };
     }();
 

@@ -15,28 +15,38 @@ namespace
 } // namespace
 
 TDMVerb::TDMVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : ParametricModuleVerb (std::move (libraryToUse), { "tdm", "TDM", "qvm-t", "QVM-T", "t", "T" }, "Configure an QVM-T module", commandArguments, createOptions (*this))
+    : ParametricModuleVerb (std::move (libraryToUse), {"tdm", "TDM", "qvm-t", "QVM-T", "t", "T"}, "Configure an QVM-T module", commandArguments, createOptions (*this))
 {
 }
 
 Verb::OptionList TDMVerb::createOptions (TDMVerb& verb)
 {
     const auto& ids = getIdentifiers();
-    const auto show = [&verb] (int parameterId) { return [&verb, parameterId] (const Option& o) { return verb.showOption (parameterId, o); }; };
-    const auto set = [&verb] (int parameterId) { return [&verb, parameterId] (const Option& o) { return verb.applyOption (parameterId, o); }; };
+    const auto show = [&verb] (int parameterId)
+    { return [&verb, parameterId] (const Option& o)
+      { return verb.showOption (parameterId, o); }; };
+    const auto set = [&verb] (int parameterId)
+    { return [&verb, parameterId] (const Option& o)
+      { return verb.applyOption (parameterId, o); }; };
 
-    Option slot (ids.ModuleSlot, "slot", "Select the audio module slot (1 or 2)", "=<1|2>", OptionType::Integer, { "--slot", "--module-slot", "--module" });
-    slot.setDefault = [&verb] (Option& o) { return verb.selectDefaultSlot (o); };
-    slot.validate = [&verb] (const juce::String& text) { return verb.findModule (parseSlot (text)); };
+    Option slot (ids.ModuleSlot, "slot", "Select the audio module slot (1 or 2)", "=<1|2>", OptionType::Integer, {"--slot", "--module-slot", "--module"});
+    slot.setDefault = [&verb] (Option& o)
+    { return verb.selectDefaultSlot (o); };
+    slot.validate = [&verb] (const juce::String& text)
+    { return verb.findModule (parseSlot (text)); };
 
-    Option logicLevel (ids.LogicLevelToggle, "logic level", "Set the TDM logic level to 1.8V or 3.3V", "[=<voltage>]", OptionType::Double, { "--logic-level", "--volts", "--voltage" });
-    logicLevel.validate = [&verb] (const juce::String& text) { return verb.validateLogicLevel (text); };
+    Option logicLevel (ids.LogicLevelToggle, "logic level", "Set the TDM logic level to 1.8V or 3.3V", "[=<voltage>]", OptionType::Double, {"--logic-level", "--volts", "--voltage"});
+    logicLevel.validate = [&verb] (const juce::String& text)
+    { return verb.validateLogicLevel (text); };
     logicLevel.query = show (QVMParameter::LogicLevelToggle);
-    logicLevel.apply = [&verb] (const Option& o) { return verb.applyLogicLevel (o); };
-    logicLevel.format = [&verb] (const Option&, const juce::var& value) { return nameOf (verb.logicLevelNames, (int) value) + " V"; };
+    logicLevel.apply = [&verb] (const Option& o)
+    { return verb.applyLogicLevel (o); };
+    logicLevel.format = [&verb] (const Option&, const juce::var& value)
+    { return nameOf (verb.logicLevelNames, (int) value) + " V"; };
 
-    Option clockMode (ids.CLOCK_SINK, "clock mode", "Set the TDM clock mode to clock source or clock sink", "[=<source|sink>]", OptionType::Text, { "--clock-mode", "--clock" });
-    clockMode.setDefault = [&verb] (Option& o) { return verb.storeClockMode (o); };
+    Option clockMode (ids.CLOCK_SINK, "clock mode", "Set the TDM clock mode to clock source or clock sink", "[=<source|sink>]", OptionType::Text, {"--clock-mode", "--clock"});
+    clockMode.setDefault = [&verb] (Option& o)
+    { return verb.storeClockMode (o); };
     clockMode.validate = [] (const juce::String& text)
     {
         if (text == "source" || text == "sink")
@@ -45,25 +55,32 @@ Verb::OptionList TDMVerb::createOptions (TDMVerb& verb)
         return juce::Result::fail ("Invalid clock mode:" + text + "\n\nValid clock modes are source or sink. For example, --clock-mode=source");
     };
     clockMode.query = show (QVMParameter::CLOCK_SINK);
-    clockMode.apply = [&verb] (const Option& o) { return verb.applyClockMode (o); };
-    clockMode.format = [&verb] (const Option&, const juce::var& value) { return nameOf (verb.clockModeNames, (int) value); };
+    clockMode.apply = [&verb] (const Option& o)
+    { return verb.applyClockMode (o); };
+    clockMode.format = [&verb] (const Option&, const juce::var& value)
+    { return nameOf (verb.clockModeNames, (int) value); };
 
-    Option bitsPerFrame (ids.BitsPerFrame, "bits per frame", "Set the number of bits per TDM frame", "[=<64|128|256>]", OptionType::Integer, { "--bits-per-frame", "--frame-bits", "--frame-length" });
-    bitsPerFrame.setDefault = [&verb] (Option& o) { return verb.storeModuleNumber (QVMParameter::BitsPerFrame, o); };
-    bitsPerFrame.validate = [] (const juce::String& text) { return Checks::checkBitsPerFrame (readInteger (text), text); };
+    Option bitsPerFrame (ids.BitsPerFrame, "bits per frame", "Set the number of bits per TDM frame", "[=<64|128|256>]", OptionType::Integer, {"--bits-per-frame", "--frame-bits", "--frame-length"});
+    bitsPerFrame.setDefault = [&verb] (Option& o)
+    { return verb.storeModuleNumber (QVMParameter::BitsPerFrame, o); };
+    bitsPerFrame.validate = [] (const juce::String& text)
+    { return Checks::checkBitsPerFrame (readInteger (text), text); };
     bitsPerFrame.query = show (QVMParameter::BitsPerFrame);
     bitsPerFrame.apply = set (QVMParameter::BitsPerFrame);
 
-    Option bitsPerWord (ids.BitsPerWord, "bits per word", "Set the number of bits per TDM word", "[=<24|32>]", OptionType::Integer, { "--bits-per-word", "--word-bits", "--word-length" });
-    bitsPerWord.validate = [&verb] (const juce::String& text) { return Checks::checkBitsPerWord (readInteger (text), verb.getBitsPerFrame(), text); };
+    Option bitsPerWord (ids.BitsPerWord, "bits per word", "Set the number of bits per TDM word", "[=<24|32>]", OptionType::Integer, {"--bits-per-word", "--word-bits", "--word-length"});
+    bitsPerWord.validate = [&verb] (const juce::String& text)
+    { return Checks::checkBitsPerWord (readInteger (text), verb.getBitsPerFrame(), text); };
     bitsPerWord.query = show (QVMParameter::BitsPerWord);
     bitsPerWord.apply = set (QVMParameter::BitsPerWord);
 
-    Option sclk (ids.SCLK_POL, "SCLK inversion", "Set SCLK inversion", "[=<on|off>]", OptionType::OnOff, { "--invert-sclk", "--sclk-invert", "--sclk-inverted", "--inverted-sclk" });
+    Option sclk (ids.SCLK_POL, "SCLK inversion", "Set SCLK inversion", "[=<on|off>]", OptionType::OnOff, {"--invert-sclk", "--sclk-invert", "--sclk-inverted", "--inverted-sclk"});
     sclk.validate = validateBoolean;
     sclk.query = show (QVMParameter::SCLK_POL);
-    sclk.apply = [&verb] (const Option& o) { return verb.applyBooleanOption (QVMParameter::SCLK_POL, o); };
-    sclk.format = [] (const Option&, const juce::var& value) { return juce::String ((bool) value ? "inverted" : "not inverted"); };
+    sclk.apply = [&verb] (const Option& o)
+    { return verb.applyBooleanOption (QVMParameter::SCLK_POL, o); };
+    sclk.format = [] (const Option&, const juce::var& value)
+    { return juce::String ((bool) value ? "inverted" : "not inverted"); };
 
     // The shift options: the same two hardware settings, told apart by the clock mode.
     const auto shiftEnabled = [&verb, show, set] (const juce::Identifier& id, const char* name, const char* description, juce::StringArray aliases, bool sink, const juce::String& modeText)
@@ -94,7 +111,7 @@ Verb::OptionList TDMVerb::createOptions (TDMVerb& verb)
 
     const auto phaseDelay = [&verb, show, set] (const juce::Identifier& id, const char* name, const char* description, const char* alias, bool sink, const juce::String& failureText)
     {
-        Option option (id, name, description, "[=<on|off>]", OptionType::Boolean, { alias });
+        Option option (id, name, description, "[=<on|off>]", OptionType::Boolean, {alias});
         option.validate = validateBoolean;
         option.query = show (QVMParameter::PhaseDelay);
         option.apply = [&verb, sink, failureText, apply = set (QVMParameter::PhaseDelay)] (const Option& o)
@@ -105,15 +122,19 @@ Verb::OptionList TDMVerb::createOptions (TDMVerb& verb)
         return option;
     };
 
-    Option width (ids.WIDTH, "FSYNC width", "Sets the width of the positive section of FSYNC in bits", "[=<FSYNC width>]", OptionType::Integer, { "--fsync-width" });
-    width.setDefault = [&verb] (Option& o) { return verb.storeModuleNumber (QVMParameter::WIDTH, o); };
-    width.validate = [&verb] (const juce::String& text) { return Checks::checkFsyncWidth (readInteger (text), verb.getBitsPerFrame()); };
+    Option width (ids.WIDTH, "FSYNC width", "Sets the width of the positive section of FSYNC in bits", "[=<FSYNC width>]", OptionType::Integer, {"--fsync-width"});
+    width.setDefault = [&verb] (Option& o)
+    { return verb.storeModuleNumber (QVMParameter::WIDTH, o); };
+    width.validate = [&verb] (const juce::String& text)
+    { return Checks::checkFsyncWidth (readInteger (text), verb.getBitsPerFrame()); };
     width.query = show (QVMParameter::WIDTH);
     width.apply = set (QVMParameter::WIDTH);
 
-    Option position (ids.POSITION, "FSYNC position", "Sets the start position of FSYNC within the frame", "[=<FSYNC position>]", OptionType::Integer, { "--fsync-position", "--fsync-pos" });
-    position.setDefault = [&verb] (Option& o) { return verb.storeModuleNumber (QVMParameter::POSITION, o); };
-    position.validate = [&verb] (const juce::String& text) { return Checks::checkFsyncPosition (readInteger (text), verb.getBitsPerFrame()); };
+    Option position (ids.POSITION, "FSYNC position", "Sets the start position of FSYNC within the frame", "[=<FSYNC position>]", OptionType::Integer, {"--fsync-position", "--fsync-pos"});
+    position.setDefault = [&verb] (Option& o)
+    { return verb.storeModuleNumber (QVMParameter::POSITION, o); };
+    position.validate = [&verb] (const juce::String& text)
+    { return Checks::checkFsyncPosition (readInteger (text), verb.getBitsPerFrame()); };
     position.query = show (QVMParameter::POSITION);
     position.apply = set (QVMParameter::POSITION);
 
@@ -124,10 +145,10 @@ Verb::OptionList TDMVerb::createOptions (TDMVerb& verb)
         bitsPerFrame,
         bitsPerWord,
         sclk,
-        shiftEnabled (ids.OutputShiftEnabled, "OUT shift", "Enable or disable advancing audio output data", { "--out-shift-enabled", "--out-shift-enable", "--out-shift" }, true, outputShiftNeedsSink),
-        shiftBits (ids.OutputShiftBits, "OUT shift bit count", "Sets the number of bits to advance the audio output data", { "--out-shift-bits", "--out-shift-count" }, true, outputShiftNeedsSink),
-        shiftEnabled (ids.InputShiftEnabled, "IN shift", "Enable or disable delaying sampling the audio input data", { "--in-shift-enabled", "--in-shift-enable", "--in-shift" }, false, inputShiftNeedsSource),
-        shiftBits (ids.InputShiftBits, "IN shift bit count", "Sets the number of bits to delay sampling the audio input data", { "--in-shift-bits", "--in-shift-count" }, false, inputShiftNeedsSource),
+        shiftEnabled (ids.OutputShiftEnabled, "OUT shift", "Enable or disable advancing audio output data", {"--out-shift-enabled", "--out-shift-enable", "--out-shift"}, true, outputShiftNeedsSink),
+        shiftBits (ids.OutputShiftBits, "OUT shift bit count", "Sets the number of bits to advance the audio output data", {"--out-shift-bits", "--out-shift-count"}, true, outputShiftNeedsSink),
+        shiftEnabled (ids.InputShiftEnabled, "IN shift", "Enable or disable delaying sampling the audio input data", {"--in-shift-enabled", "--in-shift-enable", "--in-shift"}, false, inputShiftNeedsSource),
+        shiftBits (ids.InputShiftBits, "IN shift bit count", "Sets the number of bits to delay sampling the audio input data", {"--in-shift-bits", "--in-shift-count"}, false, inputShiftNeedsSource),
         phaseDelay (ids.OutputPhaseDelay, "FSYNC out phase delay", "Enable or disable delaying FSYNC by 1/2 bit", "--out-phase-delay", false, "Cannot set output phase delay in clock sink mode"),
         phaseDelay (ids.InputPhaseDelay, "FSYNC & audio input phase delay", "Enable or disable delay sampling audio input and FSYNC by 1/2 bit", "--in-phase-delay", true, "Cannot set input phase delay in clock source mode"),
         width,
@@ -166,7 +187,7 @@ bool TDMVerb::isClockSink() const
 juce::Result TDMVerb::selectDefaultSlot (Option& option)
 {
     // Slot 2 first, so with two TDM modules the second one is used.
-    for (int index : { 1, 0 })
+    for (int index : {1, 0})
     {
         if (getLibrary().QVM_hasTModule (index) != 0)
         {

@@ -30,10 +30,10 @@ public:
     bool isClockSink() const;
 
     /** Names by value of CLOCK_SINK (0 source, 1 sink). */
-    const juce::StringArray clockModeNames { "source", "sink" };
+    const juce::StringArray clockModeNames{"source", "sink"};
 
     /** Names by value of LogicLevelToggle (0 = 1.8 V, 1 = 3.3 V). */
-    const juce::StringArray logicLevelNames { "1.8", "3.3" };
+    const juce::StringArray logicLevelNames{"1.8", "3.3"};
 
 private:
     static OptionList createOptions (TDMVerb& verb);

@@ -60,7 +60,7 @@ double readSkippedMilliseconds (const std::string& path)
 /** Runs veltocli once with its output discarded; returns the wall time in milliseconds. */
 double runOnce (const std::vector<std::string>& arguments, const std::vector<std::string>& environment, const std::string& workFolder)
 {
-    std::vector<std::string> argumentTexts { VELTO_CLI_PROGRAM };
+    std::vector<std::string> argumentTexts{VELTO_CLI_PROGRAM};
     argumentTexts.insert (argumentTexts.end(), arguments.begin(), arguments.end());
 
     std::vector<char*> argv, envp;
@@ -101,9 +101,9 @@ double runOnce (const std::vector<std::string>& arguments, const std::vector<std
 Measurement measure (velto::emu::Emulator& emulator, const Command& command, const std::string& stateFolder, const std::string& workFolder, int runs)
 {
     const auto skippedWaitsFile = workFolder + "/skipped-waits";
-    const std::vector<std::string> environment { "VELTO_EMU_STATE_DIR=" + stateFolder,
-                                                 std::string ("LD_PRELOAD=") + VELTO_SKIP_WAITS_LIBRARY,
-                                                 "VELTO_BENCH_SKIPPED_WAITS=" + skippedWaitsFile };
+    const std::vector<std::string> environment{"VELTO_EMU_STATE_DIR=" + stateFolder,
+                                               std::string ("LD_PRELOAD=") + VELTO_SKIP_WAITS_LIBRARY,
+                                               "VELTO_BENCH_SKIPPED_WAITS=" + skippedWaitsFile};
     std::vector<double> times;
     Measurement result;
 
@@ -129,17 +129,17 @@ int main (int argc, char** argv)
     const auto workFolder = makeFolder ("velto-cli-bench-work");
 
     velto::emu::Emulator emulator (stateFolder);
-    emulator.reset (std::vector<std::string> { "default" });
+    emulator.reset (std::vector<std::string>{"default"});
     emulator.setMetersMoving (false);
 
     // A session file to load, with a voltage the load accepts (a fresh module holds 0 mV).
-    const std::vector<Command> setUp { { "set-up", { "c", "--variable-dc-mv=3300" }, 0, "" } };
+    const std::vector<Command> setUp{{"set-up", {"c", "--variable-dc-mv=3300"}, 0, ""}};
 
-    const std::vector<Command> commands {
-        { "gain change", { "mic", "--input=1", "--gain=20" }, 2, "module types GET, gain SET" },
-        { "status read", { "c", "--aux-in" }, 2, "module types GET, AUX register GET" },
-        { "config save", { "config", "--save=bench" }, 21, "module types, 8 gains, 8 constant-current states, combination registers 3, 4, 6, clock source: all GET" },
-        { "config load", { "config", "--load=bench" }, 21, "module types GET; 8 gains, 8 constant-current states, combination registers 3, 4, 6 (each written whole), clock source: all SET" },
+    const std::vector<Command> commands{
+        {"gain change", {"mic", "--input=1", "--gain=20"}, 2, "module types GET, gain SET"},
+        {"status read", {"c", "--aux-in"}, 2, "module types GET, AUX register GET"},
+        {"config save", {"config", "--save=bench"}, 21, "module types, 8 gains, 8 constant-current states, combination registers 3, 4, 6, clock source: all GET"},
+        {"config load", {"config", "--load=bench"}, 21, "module types GET; 8 gains, 8 constant-current states, combination registers 3, 4, 6 (each written whole), clock source: all SET"},
     };
 
     for (const auto& command : setUp)

@@ -15,7 +15,7 @@ using NanosleepFunction = int (*) (const timespec*, timespec*);
 
 bool isCalledFromVeltoAPI (const void* returnAddress)
 {
-    Dl_info info {};
+    Dl_info info{};
     return dladdr (returnAddress, &info) != 0 && info.dli_fname != nullptr && std::string (info.dli_fname).find ("libVeltoAPI.so") != std::string::npos;
 }
 

@@ -21,12 +21,18 @@ int ztqGain (int code)
 {
     switch (code)
     {
-        case 1: return 0;
-        case 3: return 10;
-        case 10: return 20;
-        case 31: return 30;
-        case 100: return 40;
-        default: return -1;
+        case 1:
+            return 0;
+        case 3:
+            return 10;
+        case 10:
+            return 20;
+        case 31:
+            return 30;
+        case 100:
+            return 40;
+        default:
+            return -1;
     }
 }
 
@@ -34,7 +40,8 @@ SessionReader::UnitFacts makeFacts (bool ztq, int range, int bitsPerFrame)
 {
     SessionReader::UnitFacts facts;
     facts.gainCodeToValue = ztq ? ztqGain : qvmGain;
-    facts.readCurrentRange = [range] (int, int& value) { value = range; return juce::Result::ok(); };
+    facts.readCurrentRange = [range] (int, int& value)
+    { value = range; return juce::Result::ok(); };
     facts.readBitsPerFrame = [bitsPerFrame] (int, int& value)
     {
         value = bitsPerFrame;
@@ -45,7 +52,7 @@ SessionReader::UnitFacts makeFacts (bool ztq, int range, int bitsPerFrame)
 
 void require (bool condition)
 {
-    if (! condition)
+    if (!condition)
         std::abort();
 }
 
@@ -57,10 +64,18 @@ void checkPlanned (const std::vector<SessionReader::Step>& steps)
     {
         switch (step.kind)
         {
-            case Kind::clockSource: require (step.intValue >= 1 && step.intValue <= 4); break;
-            case Kind::constantCurrent: require (step.intValue == 0 || step.intValue == 1); break;
-            case Kind::inputGain: require (step.intValue >= 0 && step.intValue <= 100); break;
-            case Kind::moduleDouble: require (step.doubleValue >= 0.0 && step.doubleValue <= ModuleSettingChecks::getThresholdLimitAmperes (3)); break;
+            case Kind::clockSource:
+                require (step.intValue >= 1 && step.intValue <= 4);
+                break;
+            case Kind::constantCurrent:
+                require (step.intValue == 0 || step.intValue == 1);
+                break;
+            case Kind::inputGain:
+                require (step.intValue >= 0 && step.intValue <= 100);
+                break;
+            case Kind::moduleDouble:
+                require (step.doubleValue >= 0.0 && step.doubleValue <= ModuleSettingChecks::getThresholdLimitAmperes (3));
+                break;
             case Kind::moduleInt:
                 if (step.parameterId == QVMParameter::TARGET_MILLIVOLTS)
                     require (step.intValue >= 600 && step.intValue <= 5000);
@@ -81,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto session = SessionReader::parse (data, size);
 
-    if (! session.isValid())
+    if (!session.isValid())
         return 0;
 
-    for (const auto& facts : { makeFacts (false, 0, 64), makeFacts (true, 3, 256), makeFacts (false, -1, 0) })
+    for (const auto& facts : {makeFacts (false, 0, 64), makeFacts (true, 3, 256), makeFacts (false, -1, 0)})
     {
         std::vector<SessionReader::Step> steps;
 

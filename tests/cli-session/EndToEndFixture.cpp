@@ -17,7 +17,8 @@ namespace
     /** Drops the program's banner, with the empty lines around it. */
     void dropBanner (std::vector<std::string>& lines)
     {
-        const auto banner = std::find_if (lines.begin(), lines.end(), [] (const std::string& line) { return line.rfind ("Velto QVM Command-Line Interface", 0) == 0; });
+        const auto banner = std::find_if (lines.begin(), lines.end(), [] (const std::string& line)
+                                          { return line.rfind ("Velto QVM Command-Line Interface", 0) == 0; });
 
         if (banner != lines.end())
             lines.erase (lines.begin(), banner + (banner + 1 != lines.end() && (banner + 1)->empty() ? 2 : 1));
@@ -27,7 +28,7 @@ namespace
 void CliEndToEnd::SetUp()
 {
 #if VELTO_HAVE_EMULATOR_CONTROL
-    if (! isSuiteBuilt())
+    if (!isSuiteBuilt())
         GTEST_SKIP() << "libVeltoAPI.so or the emulating driver is not built";
 
     emu = std::make_unique<velto::emu::Emulator> (state.getPath());
@@ -40,7 +41,7 @@ void CliEndToEnd::SetUp()
 void CliEndToEnd::useUnit (const std::string& profile)
 {
 #if VELTO_HAVE_EMULATOR_CONTROL
-    emu->reset (std::vector<std::string> { profile });
+    emu->reset (std::vector<std::string>{profile});
     emu->setMetersMoving (false);
 #else
     juce::ignoreUnused (profile);
@@ -49,7 +50,7 @@ void CliEndToEnd::useUnit (const std::string& profile)
 
 std::vector<std::string> CliEndToEnd::veltocli (const std::vector<std::string>& arguments) const
 {
-    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, { { "VELTO_EMU_STATE_DIR", state.getPath() } }, work.getPath());
+    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, {{"VELTO_EMU_STATE_DIR", state.getPath()}}, work.getPath());
     EXPECT_EQ (outcome.standardError, "");
     auto lines = outcome.lines();
     dropBanner (lines);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #if VELTO_HAVE_EMULATOR_CONTROL
- #include "driver/EmulatorControl.h"
+    #include "driver/EmulatorControl.h"
 #endif
 
 namespace velto::test
@@ -40,7 +40,10 @@ protected:
     std::string workPath (const std::string& name) const { return work / name; }
 
 #if VELTO_HAVE_EMULATOR_CONTROL
-    velto::emu::Emulator& emulator() { return *emu; }
+    velto::emu::Emulator& emulator()
+    {
+        return *emu;
+    }
 
     /** How many SET requests reached the unit since the log was last cleared. */
     int countWrites();

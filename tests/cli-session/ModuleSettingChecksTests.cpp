@@ -7,12 +7,12 @@ using velto::cli::ModuleSettingChecks;
 
 TEST (ModuleSettingChecks, CurrentsAreShownWithFourSignificantDigits)
 {
-    const std::pair<double, const char*> digits[] = { { 250.0, "250" }, { 1.25, "1.25" }, { 0.5, "0.500" }, { 12345.0, "12300" }, { 2.0, "2.00" }, { 0.0, "0.00" } };
+    const std::pair<double, const char*> digits[] = {{250.0, "250"}, {1.25, "1.25"}, {0.5, "0.500"}, {12345.0, "12300"}, {2.0, "2.00"}, {0.0, "0.00"}};
 
     for (const auto& [value, text] : digits)
         EXPECT_EQ (ModuleSettingChecks::toFourSignificantDigits (value), text) << value;
 
-    const std::pair<double, const char*> currents[] = { { 0.00025, "250 uA" }, { 0.00125, "1.25 mA" }, { 0.25, "250 mA" }, { 1.25, "1.25 A" }, { 0.0, "0.00 uA" } };
+    const std::pair<double, const char*> currents[] = {{0.00025, "250 uA"}, {0.00125, "1.25 mA"}, {0.25, "250 mA"}, {1.25, "1.25 A"}, {0.0, "0.00 uA"}};
 
     for (const auto& [amperes, text] : currents)
         EXPECT_EQ (ModuleSettingChecks::formatCurrent (amperes), text) << amperes;

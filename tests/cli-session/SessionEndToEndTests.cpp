@@ -32,16 +32,16 @@ TEST_F (CliEndToEnd, SaveChangeLoadGivesBackTheSavedUnit)
     };
 
     const Case cases[] = {
-        { "default",
-          { { "config", "--load=" + fixture ("panel-analog-combo.qvmsession") } },
-          { { "c", "--aux-out=ff", "--variable-dc-mv=5000", "--dc-current-measurement-max=1250", "--overcurrent-threshold=900", "--5vdc=off" },
-            { "mic", "--input=1", "--gain=40", "--ccp=off" },
-            { "device", "--clock=internal" } } },
-        { "tdm",
-          { { "tdm", "--clock-mode=sink", "--bits-per-frame=128", "--fsync-width=16", "--fsync-position=100", "--out-shift-enabled=on", "--out-shift-bits=5", "--invert-sclk=on" } },
-          { { "tdm", "--clock-mode=source", "--bits-per-frame=64", "--fsync-position=3", "--in-shift-bits=2", "--logic-level=3.3" } } },
-        { "headphone", { { "headphone", "--hp-channel=right" } }, { { "headphone", "--hp-channel=left" } } },
-        { "ztq", { { "mic", "--input=2", "--gain=30" } }, { { "mic", "--input=2", "--gain=10" } } },
+        {"default",
+         {{"config", "--load=" + fixture ("panel-analog-combo.qvmsession")}},
+         {{"c", "--aux-out=ff", "--variable-dc-mv=5000", "--dc-current-measurement-max=1250", "--overcurrent-threshold=900", "--5vdc=off"},
+          {"mic", "--input=1", "--gain=40", "--ccp=off"},
+          {"device", "--clock=internal"}}},
+        {"tdm",
+         {{"tdm", "--clock-mode=sink", "--bits-per-frame=128", "--fsync-width=16", "--fsync-position=100", "--out-shift-enabled=on", "--out-shift-bits=5", "--invert-sclk=on"}},
+         {{"tdm", "--clock-mode=source", "--bits-per-frame=64", "--fsync-position=3", "--in-shift-bits=2", "--logic-level=3.3"}}},
+        {"headphone", {{"headphone", "--hp-channel=right"}}, {{"headphone", "--hp-channel=left"}}},
+        {"ztq", {{"mic", "--input=2", "--gain=30"}}, {{"mic", "--input=2", "--gain=10"}}},
     };
 
     for (const auto& c : cases)
@@ -52,7 +52,7 @@ TEST_F (CliEndToEnd, SaveChangeLoadGivesBackTheSavedUnit)
         for (const auto& arguments : c.setUp)
             veltocli (arguments);
 
-        ASSERT_EQ (lastLine ({ "config", "--save=saved" }), "Wrote QVM configuration to '" + workPath ("saved.qvmsession") + "'");
+        ASSERT_EQ (lastLine ({"config", "--save=saved"}), "Wrote QVM configuration to '" + workPath ("saved.qvmsession") + "'");
         const auto tdmRegisters = [this, &c]
         {
             return c.profile == "tdm" ? std::make_pair (emulator().getModuleRegister (1, 0, 1), emulator().getModuleRegister (1, 0, 2)) : std::make_pair<uint16_t, uint16_t> (0, 0);
@@ -62,14 +62,14 @@ TEST_F (CliEndToEnd, SaveChangeLoadGivesBackTheSavedUnit)
         for (const auto& arguments : c.change)
             veltocli (arguments);
 
-        ASSERT_NE (lastLine ({ "config", "--save=changed" }), "");
+        ASSERT_NE (lastLine ({"config", "--save=changed"}), "");
         ASSERT_NE (readWorkFile ("changed.qvmsession"), readWorkFile ("saved.qvmsession")) << "the change changed nothing";
 
-        const auto loaded = veltocli ({ "config", "--load=saved" });
+        const auto loaded = veltocli ({"config", "--load=saved"});
         ASSERT_FALSE (loaded.empty());
         EXPECT_TRUE (juce::String (loaded.back()).startsWith ("Set clock to")) << loaded.back();
 
-        veltocli ({ "config", "--save=reloaded" });
+        veltocli ({"config", "--save=reloaded"});
         EXPECT_EQ (readWorkFile ("reloaded.qvmsession"), readWorkFile ("saved.qvmsession"));
 
         // TDM settings reach the module's registers when the program ends.
@@ -79,7 +79,7 @@ TEST_F (CliEndToEnd, SaveChangeLoadGivesBackTheSavedUnit)
 
 TEST_F (CliEndToEnd, SavedFileIsTheControlPanelsFormat)
 {
-    veltocli ({ "config", "--save=format" });
+    veltocli ({"config", "--save=format"});
     const auto text = readWorkFile ("format.qvmsession");
 
     EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<VeltoQVMSession", 0), 0u);
@@ -103,7 +103,7 @@ TEST_F (CliEndToEnd, SavedFileIsTheControlPanelsFormat)
 
 TEST_F (CliEndToEnd, ControlPanelFilesLoadByPosition)
 {
-    const auto combo = veltocli ({ "config", "--load=" + fixture ("panel-analog-combo.qvmsession") });
+    const auto combo = veltocli ({"config", "--load=" + fixture ("panel-analog-combo.qvmsession")});
     EXPECT_TRUE (contains (combo, "Set SLOT1:MIC1 gain to 20 dB"));
     EXPECT_TRUE (contains (combo, "Enabled constant current power for SLOT1:MIC1"));
     EXPECT_TRUE (contains (combo, "Set QVM-C OVER_CURRENT_THRESHOLD_AMPERES to 0.001"));
@@ -113,22 +113,22 @@ TEST_F (CliEndToEnd, ControlPanelFilesLoadByPosition)
     EXPECT_EQ (emulator().getModuleRegister (1, 1, 6), 0x1000 | 3200) << "range 1, threshold 1 mA in steps of 312.5 nA";
 
     useUnit ("tdm");
-    const auto tdm = veltocli ({ "config", "--load=" + fixture ("panel-tdm-analog.qvmsession") });
+    const auto tdm = veltocli ({"config", "--load=" + fixture ("panel-tdm-analog.qvmsession")});
     EXPECT_TRUE (contains (tdm, "Set QVM-T OutputShiftBits to 5"));
     EXPECT_FALSE (contains (tdm, "Set QVM-T InputShiftBits to 1")) << "clock sink mode applies the output shift only";
     EXPECT_TRUE (contains (tdm, "Set QVM-T InputPhaseDelay to 1"));
     EXPECT_EQ (emulator().getModuleRegister (1, 0, 2), (16 << 8) | 100);
 
     useUnit ("headphone");
-    EXPECT_EQ (lastLine ({ "config", "--load=" + fixture ("panel-headphone-new-session.qvmsession") }), "Set clock to internal");
-    EXPECT_EQ (lastLine ({ "headphone", "--hp-channel" }), "slot 2 headphone impedance channel is left") << "a new session's 0 means the left output";
+    EXPECT_EQ (lastLine ({"config", "--load=" + fixture ("panel-headphone-new-session.qvmsession")}), "Set clock to internal");
+    EXPECT_EQ (lastLine ({"headphone", "--hp-channel"}), "slot 2 headphone impedance channel is left") << "a new session's 0 means the left output";
 }
 
 TEST_F (CliEndToEnd, RefusedFilesChangeNothing)
 {
     // A fresh emulated module holds a target of 0 mV, which no load may write.
-    veltocli ({ "c", "--variable-dc-mv=600" });
-    const auto saved = veltocli ({ "config", "--save=good" });
+    veltocli ({"c", "--variable-dc-mv=600"});
+    const auto saved = veltocli ({"config", "--save=good"});
     const auto good = juce::String (readWorkFile ("good.qvmsession"));
 
     struct Case
@@ -139,14 +139,12 @@ TEST_F (CliEndToEnd, RefusedFilesChangeNothing)
     };
 
     const Case cases[] = {
-        { "not-xml", "just some words", "" },
-        { "settings", "<?xml version=\"1.0\"?>\r\n<Settings ClockSource=\"1\"/>\r\n", "" },
-        { "truncated", good.substring (0, good.indexOf ("<Modules>") + 30), "" },
-        { "bad-gain", good.replaceFirstOccurrenceOf ("MicGain=\"1\"", "MicGain=\"7\""), "': Invalid MicGain of input 1: '7'" },
-        { "bad-voltage", good.replace ("TARGET_MILLIVOLTS=\"600\"", "TARGET_MILLIVOLTS=\"12000\""),
-          "': Invalid TARGET_MILLIVOLTS of the module in slot 2: Variable DC power supply voltage out of range: 12000 mV" },
-        { "bad-threshold", good.replace ("DC_CURRENT_RANGE=\"2\"", "DC_CURRENT_RANGE=\"0\"").replace ("OVER_CURRENT_THRESHOLD_AMPERES=\"", "OVER_CURRENT_THRESHOLD_AMPERES=\"1"),
-          "': Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 2: Overcurrent threshold of" },
+        {"not-xml", "just some words", ""},
+        {"settings", "<?xml version=\"1.0\"?>\r\n<Settings ClockSource=\"1\"/>\r\n", ""},
+        {"truncated", good.substring (0, good.indexOf ("<Modules>") + 30), ""},
+        {"bad-gain", good.replaceFirstOccurrenceOf ("MicGain=\"1\"", "MicGain=\"7\""), "': Invalid MicGain of input 1: '7'"},
+        {"bad-voltage", good.replace ("TARGET_MILLIVOLTS=\"600\"", "TARGET_MILLIVOLTS=\"12000\""), "': Invalid TARGET_MILLIVOLTS of the module in slot 2: Variable DC power supply voltage out of range: 12000 mV"},
+        {"bad-threshold", good.replace ("DC_CURRENT_RANGE=\"2\"", "DC_CURRENT_RANGE=\"0\"").replace ("OVER_CURRENT_THRESHOLD_AMPERES=\"", "OVER_CURRENT_THRESHOLD_AMPERES=\"1"), "': Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 2: Overcurrent threshold of"},
     };
 
     for (const auto& c : cases)
@@ -156,7 +154,7 @@ TEST_F (CliEndToEnd, RefusedFilesChangeNothing)
         ASSERT_TRUE (juce::File (path).replaceWithText (c.text, false, false, nullptr));
         emulator().clearRequestLog();
 
-        const auto error = lastLine ({ "config", std::string ("--load=") + c.name });
+        const auto error = lastLine ({"config", std::string ("--load=") + c.name});
 
         if (c.error.empty())
             EXPECT_EQ (error, "Unable to read " + path);
@@ -175,34 +173,34 @@ TEST_F (CliEndToEnd, SaveReplacesAFileOnlyWhenTheNewOneIsComplete)
 {
     // A file in the way is replaced whole, and no temporary file is left beside it.
     juce::File (workPath ("kept.qvmsession")).replaceWithText ("old content");
-    EXPECT_EQ (lastLine ({ "config", "--save=kept" }), "Wrote QVM configuration to '" + workPath ("kept.qvmsession") + "'");
+    EXPECT_EQ (lastLine ({"config", "--save=kept"}), "Wrote QVM configuration to '" + workPath ("kept.qvmsession") + "'");
     EXPECT_NE (readWorkFile ("kept.qvmsession").find ("<VeltoQVMSession"), std::string::npos);
     EXPECT_EQ (juce::File (work.getPath()).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (juce::File (work.getPath()).getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
     // A folder that is not empty cannot be deleted, and keeps its content.
     juce::File (workPath ("folder.qvmsession/inside")).create();
-    EXPECT_EQ (lastLine ({ "config", "--save=folder" }), "Unable to delete " + workPath ("folder.qvmsession"));
+    EXPECT_EQ (lastLine ({"config", "--save=folder"}), "Unable to delete " + workPath ("folder.qvmsession"));
     EXPECT_TRUE (juce::File (workPath ("folder.qvmsession/inside")).existsAsFile());
 }
 
 TEST_F (CliEndToEnd, ConfigCommandTexts)
 {
-    EXPECT_EQ (lastLine ({ "config", "--load=missing" }), "File '" + workPath ("missing.qvmsession") + "'does not exist");
+    EXPECT_EQ (lastLine ({"config", "--load=missing"}), "File '" + workPath ("missing.qvmsession") + "'does not exist");
     juce::File (workPath ("x.qvmsession")).createDirectory();
-    EXPECT_EQ (lastLine ({ "config", "--load=x" }), "File '" + workPath ("x.qvmsession") + "'does not exist");
-    veltocli ({ "c", "--variable-dc-mv=600" }); // a fresh module's 0 mV may not be loaded
-    EXPECT_EQ (lastLine ({ "config", "--save=out.txt" }), "Wrote QVM configuration to '" + workPath ("out.qvmsession") + "'");
+    EXPECT_EQ (lastLine ({"config", "--load=x"}), "File '" + workPath ("x.qvmsession") + "'does not exist");
+    veltocli ({"c", "--variable-dc-mv=600"}); // a fresh module's 0 mV may not be loaded
+    EXPECT_EQ (lastLine ({"config", "--save=out.txt"}), "Wrote QVM configuration to '" + workPath ("out.qvmsession") + "'");
 
     // The table order decides: the load runs first, whatever the argument order.
-    const auto both = veltocli ({ "config", "--save=b", "--load=out" });
+    const auto both = veltocli ({"config", "--save=b", "--load=out"});
     ASSERT_GE (both.size(), 2u);
     EXPECT_EQ (both[both.size() - 2], "Set clock to internal");
     EXPECT_EQ (both.back(), "Wrote QVM configuration to '" + workPath ("b.qvmsession") + "'");
 
     // A module where the file has another: the inputs are applied, then the load stops.
     useUnit ("tdm");
-    const auto lines = veltocli ({ "config", "--load=out" });
+    const auto lines = veltocli ({"config", "--load=out"});
     EXPECT_EQ (lines.back(), "This QVM does not have a C module in slot 2");
 }
 

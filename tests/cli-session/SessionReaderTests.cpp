@@ -28,12 +28,16 @@ struct FakeUnit
         SessionReader::UnitFacts f;
 
         if (ztq)
-            f.gainCodeToValue = [] (int code) { return MicVerb::ztqGainCodeToDecibels (code); };
+            f.gainCodeToValue = [] (int code)
+            { return MicVerb::ztqGainCodeToDecibels (code); };
         else
-            f.gainCodeToValue = [] (int code) { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
+            f.gainCodeToValue = [] (int code)
+            { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
 
-        f.readCurrentRange = [this] (int, int& value) { ++rangeReads; value = currentRange; return juce::Result::ok(); };
-        f.readBitsPerFrame = [this] (int, int& value) { ++frameReads; value = bitsPerFrame; return juce::Result::ok(); };
+        f.readCurrentRange = [this] (int, int& value)
+        { ++rangeReads; value = currentRange; return juce::Result::ok(); };
+        f.readBitsPerFrame = [this] (int, int& value)
+        { ++frameReads; value = bitsPerFrame; return juce::Result::ok(); };
         return f;
     }
 };
@@ -47,7 +51,7 @@ juce::Result planText (const juce::String& text, FakeUnit& unit, std::vector<Ste
 {
     const auto tree = SessionReader::parse (text);
 
-    if (! tree.isValid())
+    if (!tree.isValid())
         return juce::Result::fail ("not parsed");
 
     return SessionReader::plan (tree, unit.facts(), steps);
@@ -72,9 +76,7 @@ TEST (SessionReader, RefusesTextThatIsNoSessionFile)
     for (int i = 0; i < SessionReader::maximumElements; ++i)
         deep << "<Inputs>";
 
-    const char* texts[] = { "", "hello", "<Settings ClockSource=\"1\"/>", "<VeltoQVMSession", "<VeltoQVMSession><Inputs></VeltoQVMSession",
-                            "\xff\xfe<\0V\0", "<!-- <VeltoQVMSession/> -->",
-                            "<VeltoQVMSession><Inputs><?pi?>text</Inputs></VeltoQVMSession>" };
+    const char* texts[] = {"", "hello", "<Settings ClockSource=\"1\"/>", "<VeltoQVMSession", "<VeltoQVMSession><Inputs></VeltoQVMSession", "\xff\xfe<\0V\0", "<!-- <VeltoQVMSession/> -->", "<VeltoQVMSession><Inputs><?pi?>text</Inputs></VeltoQVMSession>"};
 
     for (auto* text : texts)
         EXPECT_FALSE (SessionReader::parse (text).isValid()) << text;
@@ -113,7 +115,8 @@ TEST (SessionReader, PlansAControlPanelFileByPosition)
 
     // The control panel's Module child holds slot 0's place; the combination module is slot 1,
     // its rows in table order (range before threshold, voltage before the switch).
-    const auto require = std::find_if (steps.begin(), steps.end(), [] (const Step& s) { return s.kind == Step::Kind::requireModule; });
+    const auto require = std::find_if (steps.begin(), steps.end(), [] (const Step& s)
+                                       { return s.kind == Step::Kind::requireModule; });
     ASSERT_NE (require, steps.end());
     EXPECT_EQ (require->moduleKind, SessionReader::ModuleKind::combination);
     EXPECT_EQ (require->index, 1);
@@ -139,9 +142,9 @@ TEST (SessionReader, TDMRowsFollowTheStoredClockMode)
     };
 
     const Case cases[] = {
-        { " CLOCK_SINK=\"1\"", "CLOCK_SINK=1,OutputShiftEnabled=1,OutputShiftBits=5,InputPhaseDelay=1" },
-        { " CLOCK_SINK=\"0\"", "CLOCK_SINK=0,InputShiftEnabled=0,InputShiftBits=2,OutputPhaseDelay=0" },
-        { "", "InputShiftEnabled=0,InputShiftBits=2,OutputPhaseDelay=0" },
+        {" CLOCK_SINK=\"1\"", "CLOCK_SINK=1,OutputShiftEnabled=1,OutputShiftBits=5,InputPhaseDelay=1"},
+        {" CLOCK_SINK=\"0\"", "CLOCK_SINK=0,InputShiftEnabled=0,InputShiftBits=2,OutputPhaseDelay=0"},
+        {"", "InputShiftEnabled=0,InputShiftBits=2,OutputPhaseDelay=0"},
     };
 
     for (const auto& c : cases)
@@ -164,38 +167,38 @@ TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
     };
 
     const Case cases[] = {
-        { "<Inputs><Input MicGain=\"5\"/></Inputs>", "Invalid MicGain of input 1: '5'" },
-        { "<Inputs><Input/><Input MicGain=\"ten\"/></Inputs>", "Invalid MicGain of input 2: 'ten'" },
-        { "<Inputs><Input ConstantCurrent=\"maybe\"/></Inputs>", "Invalid ConstantCurrent of input 1: 'maybe'" },
-        { "<Modules><ComboModule TARGET_MILLIVOLTS=\"9000\"/></Modules>",
-          "Invalid TARGET_MILLIVOLTS of the module in slot 1: Variable DC power supply voltage out of range: 9000 mV" },
-        { "<Modules><AnalogModule/><ComboModule AUX_OUTPUT=\"256\"/></Modules>", "Invalid AUX_OUTPUT of the module in slot 2: Invalid value 256" },
-        { "<Modules><ComboModule DC_CURRENT_RANGE=\"4\"/></Modules>", "Invalid DC_CURRENT_RANGE of the module in slot 1: Unknown current range" },
-        { "<Modules><ComboModule DC_CURRENT_RANGE=\"2\" OVER_CURRENT_THRESHOLD_AMPERES=\"0.3\"/></Modules>",
-          "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of 300 mA is too high; maximum DC current measurement is 255 mA." },
-        { "<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"0.001\"/></Modules>",
-          "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of 1.00 mA is too high; maximum DC current measurement is 255 uA." },
-        { "<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"-0.0001\"/></Modules>", "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of -0.0001 A is not a current" },
-        { "<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"nan\"/></Modules>", "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: 'nan'" },
-        { "<Modules><TDM><ControlRegister BitsPerFrame=\"100\"/></TDM></Modules>", "Invalid BitsPerFrame of the module in slot 1: Invalid bits per frame: 100" },
-        { "<Modules><TDM><ControlRegister BitsPerFrame=\"128\" BitsPerWord=\"24\"/></TDM></Modules>",
-          "Invalid BitsPerWord of the module in slot 1: 24 bits/word only supported for 256 bits/frame" },
-        { "<Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister WIDTH=\"64\"/></TDM></Modules>",
-          "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame" },
-        { "<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>",
-          "Invalid POSITION of the module in slot 1: FSYNC position must be greater than or equal to zero" },
-        { "<Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"8\"/></TDM></Modules>",
-          "Invalid OutputShiftBits of the module in slot 1: Invalid value for audio data shift: 8" },
-        { "<Modules><TDM><ControlRegister CLOCK_SINK=\"perhaps\"/></TDM></Modules>", "Invalid CLOCK_SINK of the module in slot 1: 'perhaps'" },
-        { "<Modules><HeadphoneModule HeadphoneImpedanceSelect=\"\"/></Modules>", "Invalid HeadphoneImpedanceSelect of the module in slot 1: ''" },
-        { "<Inputs><Input MicGain=\"1\"/></Inputs><Modules><ComboModule AUX_OUTPUT=\"1\"/><TDM><ControlRegister BitsPerFrame=\"32\"/></TDM></Modules>",
-          "Invalid BitsPerFrame of the module in slot 2: Invalid bits per frame: 32" },
+        {"<Inputs><Input MicGain=\"5\"/></Inputs>", "Invalid MicGain of input 1: '5'"},
+        {"<Inputs><Input/><Input MicGain=\"ten\"/></Inputs>", "Invalid MicGain of input 2: 'ten'"},
+        {"<Inputs><Input ConstantCurrent=\"maybe\"/></Inputs>", "Invalid ConstantCurrent of input 1: 'maybe'"},
+        {"<Modules><ComboModule TARGET_MILLIVOLTS=\"9000\"/></Modules>",
+         "Invalid TARGET_MILLIVOLTS of the module in slot 1: Variable DC power supply voltage out of range: 9000 mV"},
+        {"<Modules><AnalogModule/><ComboModule AUX_OUTPUT=\"256\"/></Modules>", "Invalid AUX_OUTPUT of the module in slot 2: Invalid value 256"},
+        {"<Modules><ComboModule DC_CURRENT_RANGE=\"4\"/></Modules>", "Invalid DC_CURRENT_RANGE of the module in slot 1: Unknown current range"},
+        {"<Modules><ComboModule DC_CURRENT_RANGE=\"2\" OVER_CURRENT_THRESHOLD_AMPERES=\"0.3\"/></Modules>",
+         "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of 300 mA is too high; maximum DC current measurement is 255 mA."},
+        {"<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"0.001\"/></Modules>",
+         "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of 1.00 mA is too high; maximum DC current measurement is 255 uA."},
+        {"<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"-0.0001\"/></Modules>", "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: Overcurrent threshold of -0.0001 A is not a current"},
+        {"<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"nan\"/></Modules>", "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 1: 'nan'"},
+        {"<Modules><TDM><ControlRegister BitsPerFrame=\"100\"/></TDM></Modules>", "Invalid BitsPerFrame of the module in slot 1: Invalid bits per frame: 100"},
+        {"<Modules><TDM><ControlRegister BitsPerFrame=\"128\" BitsPerWord=\"24\"/></TDM></Modules>",
+         "Invalid BitsPerWord of the module in slot 1: 24 bits/word only supported for 256 bits/frame"},
+        {"<Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister WIDTH=\"64\"/></TDM></Modules>",
+         "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame"},
+        {"<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>",
+         "Invalid POSITION of the module in slot 1: FSYNC position must be greater than or equal to zero"},
+        {"<Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"8\"/></TDM></Modules>",
+         "Invalid OutputShiftBits of the module in slot 1: Invalid value for audio data shift: 8"},
+        {"<Modules><TDM><ControlRegister CLOCK_SINK=\"perhaps\"/></TDM></Modules>", "Invalid CLOCK_SINK of the module in slot 1: 'perhaps'"},
+        {"<Modules><HeadphoneModule HeadphoneImpedanceSelect=\"\"/></Modules>", "Invalid HeadphoneImpedanceSelect of the module in slot 1: ''"},
+        {"<Inputs><Input MicGain=\"1\"/></Inputs><Modules><ComboModule AUX_OUTPUT=\"1\"/><TDM><ControlRegister BitsPerFrame=\"32\"/></TDM></Modules>",
+         "Invalid BitsPerFrame of the module in slot 2: Invalid bits per frame: 32"},
     };
 
     for (const auto& c : cases)
     {
         FakeUnit unit;
-        std::vector<Step> steps { Step { Step::Kind::clockSource } };
+        std::vector<Step> steps{Step{Step::Kind::clockSource}};
         const auto result = planText (session (c.body), unit, steps);
         EXPECT_EQ (result.getErrorMessage(), c.error) << c.body;
         EXPECT_TRUE (steps.empty()) << c.body;
@@ -217,8 +220,7 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         int value; // as the mic command takes it; -1: refused
     };
 
-    const Case cases[] = { { false, "1", 1 }, { false, "10", 10 }, { false, "100", 100 }, { false, "31", -1 }, { false, "0", -1 },
-                           { true, "1", 0 },  { true, "3", 10 },   { true, "31", 30 },    { true, "100", 40 }, { true, "20", -1 } };
+    const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1}};
 
     for (const auto& c : cases)
     {
@@ -259,7 +261,7 @@ TEST (SessionReader, AsksTheUnitOnlyForWhatTheFileLeavesOpen)
 
 TEST (SessionReader, HeadphoneSelectionIsLimitedAsTheControlPanelDoes)
 {
-    const std::pair<const char*, int> cases[] = { { "0", 1 }, { "1", 1 }, { "2", 2 }, { "5", 2 } };
+    const std::pair<const char*, int> cases[] = {{"0", 1}, {"1", 1}, {"2", 2}, {"5", 2}};
 
     for (const auto& [text, expected] : cases)
     {
