@@ -673,7 +673,8 @@ int defaultModuleRegister (uint8_t moduleType, int reg) noexcept
 {
     if (moduleType == moduleCombination)
     {
-        static constexpr int values[] = { 0x0105, 0x0001, 0x2345, 0x0000, 0x0000, 0x0000, 0x2FA0,
+        // Register 4: the variable supply targets 5000 mV, both supplies off, as a module leaves the factory.
+        static constexpr int values[] = { 0x0105, 0x0001, 0x2345, 0x0000, 0x1388, 0x0000, 0x2FA0,
                                           0x0064, 0x0000, 0x0000, 1013, 0x015C, 45 };
         return reg >= 0 && reg < 13 ? values[reg] : -1;
     }
