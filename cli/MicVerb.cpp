@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 
 #include <array>
+#include <limits>
 
 namespace velto::cli
 {
@@ -54,6 +55,14 @@ namespace
     }
 
     constexpr int inputsPerSlot = 4;
+
+    /** An input typed near the integer limits must not wrap round into a real
+        channel; the name adds one to the channel, so the top stays one short.
+    */
+    int toChannelRange (int64_t channel)
+    {
+        return (int) juce::jlimit<int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1, channel);
+    }
 } // namespace
 
 MicVerb::MicVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
@@ -191,7 +200,8 @@ bool MicVerb::isZTQ() const
 int MicVerb::getInputIndex() const
 {
     const auto* input = findOption (getIdentifiers().Input);
-    return (input != nullptr && input->hasValue() ? input->getIntValue() : 0) - 1;
+    const int64_t number = input != nullptr && input->hasValue() ? input->getIntValue() : 0;
+    return toChannelRange (number - 1);
 }
 
 bool MicVerb::isSlotGiven() const
@@ -207,7 +217,7 @@ int MicVerb::getChannel() const
     if (! isSlotGiven() || isZTQ())
         return index;
 
-    return index + inputsPerSlot * slotIndex (getSlot());
+    return toChannelRange ((int64_t) index + inputsPerSlot * slotIndex (getSlot()));
 }
 
 juce::String MicVerb::getInputName() const

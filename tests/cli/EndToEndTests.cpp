@@ -244,6 +244,7 @@ TEST_F (EndToEnd, MicRefusesSlotsAndInputsThatNameNoInput)
     expectLines ({ "mic", "--input=0", "--gain=20" }, { "Invalid input channel" }, 1);
     expectLines ({ "mic", "--input=-3", "--ccp=on" }, { "Invalid input channel" }, 1);
     expectLines ({ "mic", "--input", "--gain" }, { "Invalid input channel" }, 1);
+    expectLines ({ "mic", "--input=-2147483648", "--gain" }, { "Invalid input channel" }, 1); // no wrap to the top
     expectLines ({ "mic", "--ccp=maybe" }, { "Invalid boolean parameter" }, 1);
 }
 
@@ -261,6 +262,9 @@ TEST_F (EndToEnd, MicFlatAndSlotAddressingReachTheSameInput)
     }
 
     expectLines ({ "mic", "--slot=1", "--input=3", "--gain" }, { "MIC3 gain is 0 dB" });
+
+    // The slot offset on top of the largest input must not wrap round.
+    expectLines ({ "mic", "--slot=2", "--input=2147483647", "--gain" }, { "The specified input does not have a gain control" }, 1);
 }
 
 TEST_F (EndToEnd, MicNeedsAnAnalogModule)
