@@ -380,3 +380,113 @@ TEST (Registers, ZTQDeviceStatusAndSerialNumber)
     EXPECT_TRUE (unit.getZTQSerialNumber (serial).wasOk());
     EXPECT_NE (serial, 0u);
 }
+
+TEST (Registers, EveryNamedControlHasItsAddressLengthAndName)
+{
+    OneUnit one ("ztq"); // 6 outputs and 10 inputs; firmware with every control
+    auto& unit = *one.unit;
+    const auto driverText = emulatorStatusText (velto::emu::statusInjectedFailure);
+    using U = QVMXUInterfaceWindows;
+
+    struct Case
+    {
+        std::function<juce::Result (U&)> request;
+        bool isSet;
+        int entity, selector, channel;
+        uint32_t length;
+        juce::String name;
+        std::vector<uint8_t> sent; // SET only
+    };
+
+    juce::uint8 byte = 0;
+    bool flag = false;
+    int mode = 0;
+    juce::int32 word = 0;
+    juce::uint16 reg = 0;
+    juce::uint32 serial = 0;
+    juce::uint32 peaks[2][64];
+    juce::uint64 squares[2][64];
+    std::vector<uint8_t> buffer (128, 0);
+    U::DeviceStatus status;
+    juce::MemoryBlock teds;
+
+    // clang-format off
+    const Case cases[] = {
+        {[&] (U& u) { return u.getInputGain (3, byte); }, false, 161, 130, 3, 1, "MIC gain 3", {}},
+        {[&] (U& u) { return u.setInputGain (3, 0x164); }, true, 161, 130, 3, 1, "MIC gain 3", {0x64}},
+        {[&] (U& u) { return u.getConstantCurrentState (2, flag); }, false, 161, 131, 2, 1, "CCP 2", {}},
+        {[&] (U& u) { return u.setConstantCurrentState (2, true); }, true, 161, 131, 2, 1, "CCP 2", {1}},
+        {[&] (U& u) { return u.setAmpGain (1, 0x107); }, true, 161, 132, 1, 1, "AMP gain 1", {7}},
+        {[&] (U& u) { return u.getAmpGain (1, byte); }, false, 161, 132, 1, 1, "AMP gain 1", {}},
+        {[&] (U& u) { return u.readTEDS (2, teds); }, false, 161, 133, 2, 128, "TEDS 2", {}},
+        {[&] (U& u) { return u.getLockStatus (byte); }, false, 161, 141, 0, 1, "lock status", {}},
+        {[&] (U& u) { return u.getHeadphoneMonitor (1, mode); }, false, 161, 143, 1, 1, "headphone monitor", {}},
+        {[&] (U& u) { return u.setHeadphoneMonitor (0, 2); }, true, 161, 143, 0, 1, "headphone monitor", {1}},
+        {[&] (U& u) { return u.readPeakMeters (peaks[0], peaks[1]); }, false, 161, 160, 0, 24, "output peak meters", {}},
+        {[&] (U& u) { return u.readMeanSquareMeters (squares[0], squares[1]); }, false, 161, 162, 0, 48, "mean square meters", {}},
+        {[&] (U& u) { return u.getCalibrationFlashBlock (buffer.data()); }, false, 161, 137, 127, 32, "calibration flash block", {}},
+        {[&] (U& u) { return u.setFlashSectorBase (0x04030201); }, true, 161, 19, 0, 4, "extended flash sector buffer", {1, 2, 3, 4}},
+        {[&] (U& u) { return u.writeFlashPage (128, buffer.data()); }, true, 161, 18, 2, 64, "extended flash sector buffer", std::vector<uint8_t> (64, 0)},
+        {[&] (U& u) { return u.getZTQSerialNumber (serial); }, false, 176, 128, 0, 4, "ZTQ Serial Number", {}},
+        {[&] (U& u) { return u.getAnalogOutputMode (1, word); }, false, 176, 64, 1, 4, "Analog output mode 1", {}},
+        {[&] (U& u) { return u.setAnalogOutputMode (1, 0x01020304); }, true, 176, 64, 1, 4, "Analog output mode 1", {4, 3, 2, 1}},
+        {[&] (U& u) { return u.getDCCoupling (2, flag); }, false, 176, 48, 2, 1, "DC Coupling 2", {}},
+        {[&] (U& u) { return u.setDCCoupling (2, true); }, true, 176, 48, 2, 1, "DC Coupling 2", {1}},
+        {[&] (U& u) { return u.getAuxOut (byte); }, false, 176, 112, 0, 1, "ZTQ AUX out", {}},
+        {[&] (U& u) { return u.setAuxOut (0x1a5); }, true, 176, 112, 0, 1, "ZTQ AUX out", {0xa5}},
+        {[&] (U& u) { return u.getAuxIn (byte); }, false, 176, 113, 0, 1, "ZTQ AUX in", {}},
+        {[&] (U& u) { return u.getDeviceStatus (status); }, false, 176, 144, 0, 8, "device status", {}},
+        {[&] (U& u) { return u.clearAmpAlarm (1); }, true, 176, 145, 0, 1, "Clear Alarm AMP1", {1}},
+        {[&] (U& u) { return u.getWordClockTermination (flag); }, false, 176, 146, 0, 1, " word clock termination", {}},
+        {[&] (U& u) { return u.setWordClockTermination (true); }, true, 176, 146, 0, 1, " word clock termination", {1}},
+        {[&] (U& u) { return u.getDigitalIOMode (byte); }, false, 176, 147, 0, 1, "digital IO mode", {}},
+        {[&] (U& u) { return u.setDigitalIOMode (2); }, true, 176, 147, 0, 1, "digital IO mode", {2}},
+        {[&] (U& u) { return u.getImpedanceMode (mode); }, false, 176, 148, 0, 1, "Impedance mode", {}},
+        {[&] (U& u) { return u.setImpedanceMode (3); }, true, 176, 148, 0, 1, "Impedance mode", {3}},
+        {[&] (U& u) { return u.i2cRead (1, buffer.data(), 4); }, false, 176, 17, 1, 4, "I2C read", {}},
+        {[&] (U& u) { return u.i2cWrite (1, buffer.data(), 2); }, true, 176, 17, 1, 2, "I2C write", {0, 0}},
+        {[&] (U& u) { return u.getCalibrationSignal (byte); }, false, 176, 34, 0, 1, "Device calibration signal", {}},
+        {[&] (U& u) { return u.setCalibrationSignal (1); }, true, 176, 34, 0, 1, "Device calibration signal", {1}},
+        {[&] (U& u) { return u.getInputCalibration (3, byte); }, false, 176, 50, 3, 1, "calibration enable 3", {}},
+        {[&] (U& u) { return u.setInputCalibration (3, 0x101); }, true, 176, 50, 3, 1, "Input calibration 3", {1}},
+        {[&] (U& u) { return u.getInputMode (2, word); }, false, 176, 49, 2, 4, "Input mode 2", {}},
+        {[&] (U& u) { return u.setInputMode (2, 1); }, true, 176, 49, 2, 4, "Input mode 2", {1, 0, 0, 0}},
+        {[&] (U& u) { return u.getModuleRegister (1, 6, reg); }, false, 164, 131, 6, 2, "module register", {}},
+        {[&] (U& u) { return u.readModuleFlash (0, buffer.data(), 16); }, false, 164, 5, 16, 16, "module flash data", {}},
+        {[&] (U& u) { return u.resetModule (0); }, true, 164, 1, 0, 1, "module reset", {0}},
+        {[&] (U& u) { return u.setModuleFlashAddress (0x0a0b0c); }, true, 164, 4, 0, 3, "module flash address", {0x0c, 0x0b, 0x0a}},
+    };
+    // clang-format on
+
+    one.takeLog();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.toStdString() + (c.isSet ? " (SET)" : " (GET)"));
+        velto::emu::ControlFault fault;
+        fault.entity = c.entity;
+        fault.selector = c.selector;
+        fault.channel = c.channel;
+        fault.direction = c.isSet ? 2 : 1;
+        one.emu().injectFault (fault);
+
+        LogCapture logged;
+        const auto result = c.request (unit);
+        const auto expected = (c.isSet ? "Error setting " : "Error getting ") + c.name + ": " + driverText;
+        EXPECT_EQ (result.getErrorMessage(), expected);
+        EXPECT_EQ (logged.getLines(), juce::StringArray (expected));
+
+        const auto log = one.takeLog();
+        ASSERT_EQ (log.size(), 1u);
+        EXPECT_EQ (log[0].isSet, c.isSet);
+        EXPECT_EQ (log[0].entity, c.entity);
+        EXPECT_EQ (log[0].selector, c.selector);
+        EXPECT_EQ (log[0].channel, c.channel);
+        EXPECT_EQ (log[0].length, c.length);
+
+        if (c.isSet)
+        {
+            EXPECT_EQ (log[0].bytes, c.sent);
+        }
+    }
+}
