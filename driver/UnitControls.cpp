@@ -439,7 +439,8 @@ namespace
     {
         const auto& r = x.request;
 
-        if (r.channel > 1)
+        // Channels 0 and 1 select a module's bus; 255 (no module selected) is the unit's own.
+        if (r.channel > 1 && r.channel != 255)
             return statusStallChannel;
 
         if (r.length < 1 || r.length > 32)

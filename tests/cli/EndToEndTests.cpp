@@ -169,8 +169,8 @@ TEST_F (ZTQEndToEnd, DeviceI2CWritesVerifiesAndReadsTheSameModule)
 
     expectLines ({ "device", "--module=1", "--address=0x50", "--register16=0x1234" }, { "I2C read module:1 address:50 register:1234 value:ff" });
 
-    // Without a module select the request goes to select -1, which this unit refuses.
-    expectLines ({ "i2c", "--address=0x50", "--register=0x10" }, { "I2C read failed" }, 1);
+    // Without a module select the request goes to select -1: the unit's own bus.
+    expectLines ({ "i2c", "--address=0x50", "--register=0x10" }, { "I2C read module:-1 address:50 register:10 value:ff" });
 
     emulator().clearRequestLog();
     expectLines ({ "device", "--register=10" }, {});
