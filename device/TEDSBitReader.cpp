@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 namespace
 {
@@ -20,6 +22,17 @@ juce::var rawValueVar (juce::uint32 raw)
         return (int) raw;
 
     return (juce::int64) raw;
+}
+/** A scaled value as text: six significant digits in general notation, as "%g" writes
+    them. The classic locale is set explicitly because a host program of the library may
+    have made another one global, which would turn "0.05" into "0,05" and group thousands.
+*/
+juce::String numberText (double value)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << value;
+    return stream.str();
 }
 } // namespace
 
@@ -179,12 +192,12 @@ TEDSBitReader::FriendlyValue TEDSBitReader::decodeScaledValue (const juce::Value
     const auto& ids = getTEDSIdentifiers();
 
     FriendlyValue result;
-    result.value = juce::String (value);
+    result.value = numberText (value);
     result.units = definition[ids.Units];
 
     if (definition.hasProperty (ids.InverseUnits) && value != 0.0)
     {
-        result.inverse = juce::String (1.0 / value);
+        result.inverse = numberText (1.0 / value);
         result.inverseUnits = definition[ids.InverseUnits];
     }
 

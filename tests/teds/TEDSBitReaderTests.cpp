@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <random>
 
 using namespace tedstest;
@@ -32,6 +33,24 @@ juce::ValueTree fieldDefinition (int bitLength, juce::var type = {})
 
     return field;
 }
+
+/** Makes a locale with a decimal comma and grouped thousands the process-wide one, as a
+    host program of the library may do, and puts the previous one back afterwards.
+*/
+struct ScopedCommaLocale
+{
+    struct CommaPunctuation : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+
+    ScopedCommaLocale() : previous (std::locale::global (std::locale (std::locale::classic(), new CommaPunctuation))) {}
+    ~ScopedCommaLocale() { std::locale::global (previous); }
+
+    std::locale previous;
+};
 
 juce::ValueTree decodeRaw (const juce::ValueTree& definition, juce::uint64 raw)
 {
@@ -197,6 +216,18 @@ TEST (TEDSBitReader, ScaledValuesCarryUnitsAndReciprocals)
     EXPECT_EQ (propertyNamesOf (zero), juce::StringArray ("Property", "Description", "FieldValue", "FriendlyValue", "Units"));
     EXPECT_EQ (zero[ids.FriendlyValue], juce::var ("0"));
     EXPECT_EQ (zero[ids.Units], juce::var (""));
+
+    {
+        // Number texts are the same whatever locale the host program made global.
+        ScopedCommaLocale commaLocale;
+        const auto again = decodeRaw (sensitivity, 0);
+        EXPECT_EQ (again[ids.FriendlyValue], juce::var ("1e-05"));
+        EXPECT_EQ (again[ids.InverseFriendlyValue], juce::var ("100000"));
+
+        auto level = fieldDefinition (8, (int) TEDSFieldType::RelativeResolutionValue);
+        level.setProperty (ids.StartValue, 0.05011872, nullptr).setProperty (ids.TolerancePercent, 1.0, nullptr);
+        EXPECT_EQ (decodeRaw (level, 0)[ids.FriendlyValue], juce::var ("0.0501187"));
+    }
 
     // Field type 0 takes no unit even when the definition has one.
     auto period = fieldDefinition (12);
