@@ -70,7 +70,9 @@ bool Thesycon::searchProgramFiles (const juce::String& folderName, const juce::S
 
     juce::Array<juce::File> hits;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+    // A link back up the tree must not make the search go round (or, with two such
+    // links, never end).
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
         if (entry.getFile().getFileName().equalsIgnoreCase (libraryFileName))
             hits.add (entry.getFile());
 

@@ -126,6 +126,8 @@ TEST (Thesycon, SearchesTheInstallFoldersInOrderAndSkipsHitsThatDoNotLoad)
     // lies several levels below "Velto Test Interfaces", with a wrongly cased name.
     const auto broken = placeBrokenLibrary (layout.programFiles, "Velto QVM/a/" + libraryName);
     layout.programFiles.getChildFile ("Velto QVM Driver").createDirectory();
+    // A link back up the tree is not followed round: the broken file is tried once.
+    ASSERT_TRUE (layout.programFiles.getChildFile ("Velto QVM").createSymbolicLink (broken.getSiblingFile ("up"), false));
     const auto deep = placeLibrary (layout.programFiles, "Velto Test Interfaces/x/y/z/" + libraryName.toUpperCase());
 
     LogCapture log;
