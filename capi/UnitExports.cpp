@@ -380,12 +380,10 @@ int QVM_setASIOPreferredBufferSize (unsigned int bufferSize)
             || driver->TUSBAUDIO_GetASIOInstanceInfo (0, &info) != driverStatusOk)
             return 0;
 
-        const auto status = driver->TUSBAUDIO_SetASIOBufferPreferredSize (0, info.instanceId, bufferSize, 0);
-
-        if (status == driverStatusOk)
-            state.changeNotifier.markChanged();
-
-        return static_cast<int> (status);
+        // Announced whatever the driver answers: a running control panel then reads back
+        // the size the driver really holds, also after a refusal.
+        state.changeNotifier.markChanged();
+        return static_cast<int> (driver->TUSBAUDIO_SetASIOBufferPreferredSize (0, info.instanceId, bufferSize, 0));
     });
 }
 

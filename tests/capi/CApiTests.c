@@ -588,6 +588,12 @@ static void broadcastOnlyAfterChanges (void)
     CHECK (nowMs() - start >= 1000);
     CHECK_EQ (countBroadcasts (5000), 1);
 
+    /* An ASIO buffer size the driver refuses is announced all the same. */
+    api.QVM_initialize();
+    CHECK (api.QVM_setASIOPreferredBufferSize (100) != 0);
+    api.QVM_shutdown();
+    CHECK_EQ (countBroadcasts (5000), 1);
+
     /* A second initialise announces the first state's change while replacing it. */
     api.QVM_initialize();
     CHECK_EQ (api.QVM_setOutputGain (0, 10), 0);
