@@ -263,7 +263,8 @@ VELTO_API_EXPORT int QVM_setConstantCurrentState (int channel, int on);
     *length (when length is not null) receives the text's byte count without the
     terminating zero. Returns QVM_ERROR_BUFFER_TOO_SMALL, copying nothing, when
     bufferSize is not larger than that; call with bufferSize 0 to learn the size.
-    On failure a non-null buffer is zero-filled and *length set to 0. */
+    When the memory cannot be read or decoded (or there is no unit), a non-null buffer
+    is zero-filled and *length set to 0. */
 VELTO_API_EXPORT int QVM_getTEDSProperties (int channel, char* buffer, size_t bufferSize, size_t* length);
 
 /*============================================================================*/
@@ -324,9 +325,10 @@ VELTO_API_EXPORT int QVM_getModuleDoubleParameter (int moduleSlot, int parameter
 VELTO_API_EXPORT int QVM_setModuleDoubleParameter (int moduleSlot, int parameterId, double value);
 
 /*============================================================================*/
-/* ZTQ unit controls. Each returns 0, -1 without a state, -6 without a unit or -7
-   when a request fails; none checks that the unit is a ZTQ unit, and none changes
-   the last error text. */
+/* ZTQ unit controls. Each returns 0, -1 without a state, QVM_ERROR_NULL_POINTER for a
+   null result pointer, -6 without a unit, QVM_ERROR_INVALID_INPUT_CHANNEL or
+   QVM_ERROR_INVALID_OUTPUT_CHANNEL for a negative channel, or -7 when a request fails;
+   none checks that the unit is a ZTQ unit, and none changes the last error text. */
 
 /** Sets an analog output's mode: 0 line, 1 amplifier, 2 headphone. */
 VELTO_API_EXPORT int ZTQ_setAnalogOutputMode (int channel, int mode);
@@ -358,8 +360,8 @@ VELTO_API_EXPORT int ZTQ_getAuxIn (uint8_t* value);
 VELTO_API_EXPORT int ZTQ_setAuxOut (int value);
 /** Reads the AUX output lines. */
 VELTO_API_EXPORT int ZTQ_getAuxOut (uint8_t* value);
-/** Reads one byte from an I2C device on a module. A failed I2C setup gives
-    QVM_ERROR_UNIT_NOT_FOUND, a failed read QVM_ERROR_USB_COMMAND_FAILED. */
+/** Reads one byte from an I2C device on a module: the I2C setup request, then the
+    read. Either failing gives QVM_ERROR_USB_COMMAND_FAILED; a failed setup sends no read. */
 VELTO_API_EXPORT int ZTQ_readI2C (int moduleSelect, int deviceAddress, int registerAddress, int addressBytes, uint8_t* value);
 /** Writes one byte to an I2C device on a module; codes as ZTQ_readI2C. */
 VELTO_API_EXPORT int ZTQ_writeI2C (int moduleSelect, int deviceAddress, int registerAddress, int addressBytes, const uint8_t* value);
