@@ -30,8 +30,23 @@ function (velto_add_juce_library target)
     target_compile_options (${target} PRIVATE -w)
 endfunction()
 
-velto_add_juce_library (velto_juce juce_core juce_events juce_data_structures
-                                    juce_graphics juce_gui_basics juce_gui_extra)
+# The graphics and GUI modules are most of JUCE's build time and only the control
+# panel needs them, so they are built only where it is.
+if (EXISTS "${PROJECT_SOURCE_DIR}/panel/CMakeLists.txt")
+    set (velto_gui_default ON)
+else()
+    set (velto_gui_default OFF)
+endif()
+option (VELTO_JUCE_GUI "Build JUCE's graphics and GUI modules" ${velto_gui_default})
+
+set (velto_juce_modules juce_core juce_events juce_data_structures)
+if (VELTO_JUCE_GUI)
+    list (APPEND velto_juce_modules juce_graphics juce_gui_basics juce_gui_extra)
+endif()
+
+velto_add_juce_library (velto_juce ${velto_juce_modules})
 find_package (Threads REQUIRED)
-target_link_libraries (velto_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS}
-                                  PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_link_libraries (velto_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+if (VELTO_JUCE_GUI)
+    target_link_libraries (velto_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
