@@ -41,10 +41,6 @@ public:
     */
     static juce::Result tedsJSONToCSV (const juce::String& json, juce::String& csv, const juce::String& inputName);
 
-    /** Replaces a file's content with the text (line feeds written as CR LF)
-        through a temporary file, so a failure leaves any existing file untouched.
-    */
-    static bool replaceFileContent (const juce::File& file, const juce::String& text);
 
     //==============================================================================
     /** The 0-based input channel that VeltoAPI is called with. */

@@ -1,6 +1,7 @@
 // The TEDS part of the mic command: reading the decoded TEDS of an input from
 // VeltoAPI as JSON, printing it, and exporting it as a JSON or CSV file.
 #include "MicVerb.h"
+#include "TextFileWriter.h"
 
 #include <cstring>
 #include <iostream>
@@ -11,7 +12,6 @@ namespace velto::cli
 namespace
 {
     constexpr size_t firstBufferSize = 4096;
-    constexpr size_t fileBufferSize = 16384;
 
     /** RFC 4180: a field holding a separator, a quote or a line break is quoted, its quotes doubled. */
     juce::String csvField (const juce::String& text)
@@ -113,7 +113,7 @@ juce::Result MicVerb::exportTEDS (const Option& option)
         return juce::Result::fail ("Unrecognized file type; please specify a .json or .csv file for TEDS export");
     }
 
-    if (! replaceFileContent (file, content))
+    if (! replaceFileWithText (file, content))
         return juce::Result::fail ("Unable to write file '" + file.getFullPathName() + "'");
 
     printLine ("Wrote TEDS data for " + getInputName() + " to " + file.getFullPathName());
@@ -151,28 +151,6 @@ juce::Result MicVerb::tedsJSONToCSV (const juce::String& json, juce::String& csv
 
     csv = text;
     return juce::Result::ok();
-}
-
-bool MicVerb::replaceFileContent (const juce::File& file, const juce::String& text)
-{
-    // Written beside the target and moved over it only when complete: a failed
-    // write leaves no partial file and never costs the old one.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile(), fileBufferSize);
-
-        if (out.failedToOpen())
-            return false;
-
-        const auto written = out.writeText (text, false, false, "\r\n");
-        out.flush();
-
-        if (! written || out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
 }
 
 } // namespace velto::cli

@@ -3,6 +3,7 @@
 #include "DeviceVerb.h"
 #include "Identifiers.h"
 #include "MicVerb.h"
+#include "TextFileWriter.h"
 #include "Verb.h"
 
 namespace velto::cli
@@ -56,7 +57,7 @@ juce::Result SessionFile::save()
     if ((file.isDirectory() && !file.deleteFile()) || (file.existsAsFile() && !file.hasWriteAccess()))
         return juce::Result::fail ("Unable to delete " + path);
 
-    if (!replaceWithText (file, toText (session)))
+    if (!replaceFileWithText (file, toText (session)))
         return juce::Result::fail ("Unable to write '" + path + "'");
 
     Verb::printLine ("Wrote QVM configuration to '" + path + "'");
@@ -225,25 +226,6 @@ juce::String SessionFile::toText (const juce::ValueTree& session)
 {
     const auto xml = session.createXml();
     return xml != nullptr ? xml->toString() : juce::String();
-}
-
-bool SessionFile::replaceWithText (const juce::File& target, const juce::String& text)
-{
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-
-        if (!out.openedOk() || !out.writeText (text, false, false, "\r\n"))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
 }
 
 //==============================================================================

@@ -41,10 +41,6 @@ public:
     /** The text a session tree is written as: XML declaration, CR LF line ends. */
     static juce::String toText (const juce::ValueTree& session);
 
-    /** Replaces the file's content with the text through a hidden temporary file in the
-        same folder: the old file is only replaced once the new one is written whole.
-    */
-    static bool replaceWithText (const juce::File& target, const juce::String& text);
 
 private:
     juce::Result readInputs (juce::ValueTree& session);

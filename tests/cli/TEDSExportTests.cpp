@@ -2,6 +2,7 @@
 // a whole export of a TEDS text that needs the second, larger read.
 #include "CliTestSupport.h"
 #include "cli/MicVerb.h"
+#include "cli/TextFileWriter.h"
 #include "cli/stub/LongTEDS.h"
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 using velto::cli::MicVerb;
+using velto::cli::replaceFileWithText;
 using velto::test::InstalledProgram;
 using velto::test::TempFolder;
 
@@ -68,14 +70,14 @@ TEST (TEDSExport, ReplacingAFileWritesCRLFAndKeepsTheOldFileOnFailure)
     const juce::File target (folder / "out.json");
     target.replaceWithText ("old");
 
-    ASSERT_TRUE (MicVerb::replaceFileContent (target, "a\nb\r\nc\n"));
+    ASSERT_TRUE (replaceFileWithText (target, "a\nb\r\nc\n"));
     EXPECT_EQ (readFile (folder / "out.json"), "a\r\nb\r\nc\r\n");
 
-    EXPECT_FALSE (MicVerb::replaceFileContent (juce::File (folder / "missing/out.json"), "x"));
+    EXPECT_FALSE (replaceFileWithText (juce::File (folder / "missing/out.json"), "x"));
     EXPECT_FALSE (juce::File (folder / "missing").exists());
 
     juce::File (folder / "busy.csv").getChildFile ("inside").create();
-    EXPECT_FALSE (MicVerb::replaceFileContent (juce::File (folder / "busy.csv"), "x"));
+    EXPECT_FALSE (replaceFileWithText (juce::File (folder / "busy.csv"), "x"));
     EXPECT_TRUE (juce::File (folder / "busy.csv").getChildFile ("inside").existsAsFile());
     EXPECT_EQ (juce::File (folder.getPath()).getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }

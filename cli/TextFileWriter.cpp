@@ -1,0 +1,26 @@
+#include "TextFileWriter.h"
+
+namespace velto::cli
+{
+
+bool replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+
+        if (out.failedToOpen())
+            return false;
+
+        const auto written = out.writeText (text, false, false, "\r\n");
+        out.flush();
+
+        if (! written || out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+} // namespace velto::cli
