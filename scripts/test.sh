@@ -6,18 +6,33 @@ cd "$(dirname "$0")/.."
 source scripts/setup.sh
 
 jobs=$(nproc)
+passed=0
+
+# Runs one preset's tests; a failure ends the script. Counts what passed for the closing line.
+run_tests()
+{
+    local log="build/ctest-$1.log"
+    mkdir -p build
+    ctest --preset "$1" -j "$jobs" 2>&1 | tee "$log"
+    local count
+    count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+    passed=$((passed + ${count:-0}))
+}
 
 echo "== Release build and tests"
 cmake --preset release >/dev/null
 cmake --build --preset release
-ctest --preset release -j "$jobs"
+run_tests release
 
 echo "== Sanitizer build and tests"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+run_tests sanitize
 
 if ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
     echo "== Fuzzing"
     bash scripts/fuzz.sh "${VELTO_FUZZ_SECONDS:-60}"
 fi
+
+echo "tests: $passed passed, 0 failed"
