@@ -29,7 +29,9 @@ QVMXUInterfaceWindows::QVMXUInterfaceWindows (DriverHandle handle, SharedLock::P
         return;
 
     internal->startNotifications();
-    binding->TUSBAUDIO_GetDeviceProperties (handle, &internal->properties); // a failed read leaves zeros
+    // A driver that fills part of the record and then fails must not leave a stray product id or firmware.
+    if (binding->TUSBAUDIO_GetDeviceProperties (handle, &internal->properties) != 0)
+        internal->properties = {};
     createModules (readModuleTypes());
 }
 

@@ -37,7 +37,7 @@ namespace
         auto& fake = FakeDriver::get();
         p->usbProductId = fake.productId;
         p->usbRevisionId = fake.firmwareVersion;
-        return 0;
+        return fake.propertiesStatus;
     }
 
     DriverStatus instanceId (DriverHandle, char16_t* buffer, uint32_t chars)
@@ -105,6 +105,7 @@ Thesycon::Ptr FakeDriver::makeBinding()
         fake.productId = 0xa0;
         fake.firmwareVersion = 0x5038;
         fake.moduleTypes = 0x71;
+        fake.propertiesStatus = 0;
         fake.closeCount = 0;
     }
 

@@ -110,6 +110,19 @@ TEST (Unit, MissingRequestEntryPointsFailWithoutLogging)
     EXPECT_TRUE (log.getLines().isEmpty());
 }
 
+TEST (Unit, AFailedPropertiesReadLeavesNoStrayValues)
+{
+    auto binding = FakeDriver::makeBinding();
+    FakeDriver::get().productId = 176;
+    FakeDriver::get().propertiesStatus = 0xee000001;
+    QVMXUInterfaces units (binding);
+    auto unit = units.getUnit (0);
+    ASSERT_NE (unit, nullptr);
+
+    EXPECT_EQ (unit->getProductId(), 0);
+    EXPECT_EQ (unit->getFirmwareVersion(), 0u);
+}
+
 TEST (Unit, AShortTransferIsAFailure)
 {
     QVMXUInterfaces units (FakeDriver::makeBinding());
