@@ -263,6 +263,11 @@ SessionReader::UnitFacts SessionFile::describeUnit()
         facts.gainCodeToValue = [] (int code)
         { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
 
+    facts.hasGainControl = [this] (int channel)
+    { return api().QVM_hasInputGainControl (channel) != 0; };
+    facts.hasConstantCurrentControl = [this] (int channel)
+    { return api().QVM_hasConstantCurrentControl (channel) != 0; };
+
     const auto reader = [this] (auto hasModule, int parameterId)
     {
         return [this, hasModule, parameterId] (int slot, int& value)

@@ -189,7 +189,10 @@ namespace
                 return juce::Result::fail ("Invalid " + key.toString() + " of input " + juce::String (channel + 1) + ": " + quoted (value));
             };
 
-            if (input.hasProperty (ids.MicGain))
+            const auto hasControl = [channel] (const std::function<bool (int)>& unitHasControl)
+            { return unitHasControl == nullptr || unitHasControl (channel); };
+
+            if (input.hasProperty (ids.MicGain) && hasControl (facts.hasGainControl))
             {
                 const auto& text = input[ids.MicGain];
                 const auto code = readWholeNumber (text);
@@ -201,7 +204,7 @@ namespace
                 steps.push_back ({Step::Kind::inputGain, {}, channel, 0, gain, 0.0, ids.MicGain, *code, SessionReader::inputLabel (channel)});
             }
 
-            if (input.hasProperty (ids.ConstantCurrent))
+            if (input.hasProperty (ids.ConstantCurrent) && hasControl (facts.hasConstantCurrentControl))
             {
                 const auto& text = input[ids.ConstantCurrent];
                 const auto state = readFlag (text);

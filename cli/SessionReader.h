@@ -66,6 +66,11 @@ public:
         /** A stored gain code as the value the mic command takes, or -1 when the unit has no such gain. */
         std::function<int (int gainCode)> gainCodeToValue;
 
+        /** Whether an input channel has a gain or a constant-current control; a file's value
+            for a control the unit lacks is passed over unread. Unset: every channel has both.
+        */
+        std::function<bool (int channel)> hasGainControl, hasConstantCurrentControl;
+
         /** The current range of a combination module (-1 when the slot has none); asked only
             when a file sets a threshold without a range.
         */

@@ -22,6 +22,7 @@ struct FakeUnit
     bool ztq = false;
     int currentRange = 0, bitsPerFrame = 256;
     int rangeReads = 0, frameReads = 0;
+    int firstControlledInput = 0; // inputs below it have neither gain nor constant-current control
 
     SessionReader::UnitFacts facts()
     {
@@ -34,6 +35,8 @@ struct FakeUnit
             f.gainCodeToValue = [] (int code)
             { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
 
+        f.hasGainControl = f.hasConstantCurrentControl = [this] (int channel)
+        { return channel >= firstControlledInput; };
         f.readCurrentRange = [this] (int, int& value)
         { ++rangeReads; value = currentRange; return juce::Result::ok(); };
         f.readBitsPerFrame = [this] (int, int& value)
@@ -240,6 +243,26 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         EXPECT_EQ (steps[0].intValue, c.value) << c.code;
         EXPECT_EQ (steps[0].gainCode, juce::String (c.code).getIntValue());
     }
+}
+
+TEST (SessionReader, PassesOverInputValuesForControlsTheUnitLacks)
+{
+    // Inputs 1 and 2 have no controls here (a TDM module's inputs, say): their values,
+    // even ones this unit could never take, are neither checked nor applied.
+    FakeUnit unit;
+    unit.firstControlledInput = 2;
+    std::vector<Step> steps;
+    const auto text = session ("<Inputs><Input MicGain=\"31\" ConstantCurrent=\"maybe\"/><Input MicGain=\"0\"/>"
+                               "<Input MicGain=\"10\" ConstantCurrent=\"1\"/></Inputs>");
+    ASSERT_TRUE (planText (text, unit, steps).wasOk());
+    ASSERT_EQ (steps.size(), 2u);
+    EXPECT_EQ (steps[0].kind, Step::Kind::inputGain);
+    EXPECT_EQ (steps[0].index, 2);
+    EXPECT_EQ (steps[1].kind, Step::Kind::constantCurrent);
+    EXPECT_EQ (steps[1].index, 2);
+
+    unit.firstControlledInput = 0;
+    EXPECT_EQ (planText (text, unit, steps).getErrorMessage(), "Invalid MicGain of input 1: '31'");
 }
 
 TEST (SessionReader, AsksTheUnitOnlyForWhatTheFileLeavesOpen)
