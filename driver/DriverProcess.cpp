@@ -93,9 +93,13 @@ StateStore& DriverProcess::store()
         enumerated.clear();
         handles.clear();
 
+        // Never take the store's lock inside busMutex: a registration inside a transaction
+        // takes busMutex while it holds the store's lock.
+        auto newBusFolder = currentStore->getBusFolder();
+
         {
             std::lock_guard<std::mutex> guard (busMutex);
-            busFolder = currentStore->getBusFolder();
+            busFolder = std::move (newBusFolder);
         }
 
         if (watcher.joinable())
