@@ -3,9 +3,11 @@
 #include "UnitControls.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace velto::emu
@@ -48,10 +50,16 @@ namespace
             }
 
             char* end = nullptr;
+            errno = 0;
             const auto value = std::strtoull (word.c_str(), &end, base);
 
-            if (end == word.c_str() || *end != 0 || word[0] == '-')
+            // A number too big for its field would wrap into a value no writer stores.
+            if (end == word.c_str() || *end != 0 || word[0] == '-' || errno == ERANGE
+                || value > static_cast<unsigned long long> (std::numeric_limits<Int>::max()))
+            {
                 ok = false;
+                return 0;
+            }
 
             return static_cast<Int> (value);
         }

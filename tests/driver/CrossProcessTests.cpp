@@ -131,25 +131,35 @@ TEST (DriverStateFolder, CorruptStateFileGivesAClearErrorUntilReset)
     auto& d = driver();
     ASSERT_EQ (d.TUSBAUDIO_EnumerateDevices(), 0u);
 
-    const std::vector<std::string> corruptions { "garbage\n", "velto-emu-state 1\ngeneration 3\n",
-                                                 "velto-emu-state 1\nunit 1 2 x\nend\n", "" };
-
-    for (const auto& text : corruptions)
+    auto expectCorrupt = [&] (const std::string& what)
     {
-        std::ofstream (folder.getPath() + "/state.txt", std::ios::trunc) << text;
         const auto status = d.TUSBAUDIO_EnumerateDevices();
-        EXPECT_EQ (status, uint32_t (statusStateCorrupt)) << text;
+        EXPECT_EQ (status, uint32_t (statusStateCorrupt)) << what;
         EXPECT_NE (std::u16string (d.TUSBAUDIO_StatusCodeStringW (status)), u"");
 
         try
         {
             folder.emulator().listUnits();
-            ADD_FAILURE() << "no error for " << text;
+            ADD_FAILURE() << "no error for " << what;
         }
         catch (const EmulatorError& e)
         {
             EXPECT_NE (std::string (e.what()).find ("corrupt"), std::string::npos) << e.what();
         }
+    };
+
+    // Numbers too big for their fields must not wrap: a download start of 2^63 ms would
+    // overflow the elapsed time, a product id of 65712 would read as 176.
+    const std::vector<std::string> corruptions { "garbage\n", "velto-emu-state 1\ngeneration 3\n",
+                                                 "velto-emu-state 1\nunit 1 2 x\nend\n", "",
+                                                 "velto-emu-state 1\ndfu 0 1 9223372036854775808 100 0 0 0 0 0 0\nend\n",
+                                                 "velto-emu-state 1\nunit 1 65712 20512 20512 0 1 2 1 2 5 1 1 48000 0 default\nend\n",
+                                                 "velto-emu-state 1\ngeneration 18446744073709551616\nend\n" };
+
+    for (const auto& text : corruptions)
+    {
+        std::ofstream (folder.getPath() + "/state.txt", std::ios::trunc) << text;
+        expectCorrupt (text);
     }
 
     folder.emulator().reset ({ "default" });
