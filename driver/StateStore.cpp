@@ -58,9 +58,10 @@ namespace
         return true;
     }
 
-    bool readFile (const std::string& path, std::string& text)
+    /** Reads a whole file of at most maxBytes (false with errno EFBIG when it is longer). */
+    bool readFile (const std::string& path, std::string& text, size_t maxBytes)
     {
-        const int descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
         if (descriptor < 0)
             return false;
@@ -75,10 +76,19 @@ namespace
             if (got < 0 && errno == EINTR)
                 continue;
 
-            if (got <= 0)
+            if (got == 0)
             {
                 ::close (descriptor);
-                return got == 0;
+                return true;
+            }
+
+            if (got < 0 || text.size() + size_t (got) > maxBytes)
+            {
+                const auto failure = got < 0 ? errno : EFBIG;
+                ::close (descriptor);
+                text.clear();
+                errno = failure;
+                return false;
             }
 
             text.append (buffer, size_t (got));
@@ -237,13 +247,25 @@ uint32_t StateStore::refresh (bool startAfresh)
 
     std::string text, why;
 
-    if (! readFile (statePath, text))
+    // Whatever lies in the folder, reading it must neither block nor take memory without end.
+    int readError = 0;
+
+    if (! S_ISREG (info.st_mode))
+        why = "not a regular file";
+    else if (info.st_size > maxStateBytes)
+        readError = EFBIG;
+    else if (! readFile (statePath, text, maxStateBytes))
+        readError = errno;
+
+    if (readError == EFBIG)
+        why = "larger than " + std::to_string (maxStateBytes) + " bytes";
+    else if (readError != 0)
     {
-        error = "Emulator state file " + statePath + " cannot be read: " + std::strerror (errno);
+        error = "Emulator state file " + statePath + " cannot be read: " + std::strerror (readError);
         return statusStateUnavailable;
     }
 
-    if (! parseState (text, cache, why))
+    if (! why.empty() || ! parseState (text, cache, why))
     {
         cacheValid = false;
 
@@ -413,8 +435,8 @@ std::vector<RequestRecord> StateStore::readLog()
             ::flock (lockDescriptor, LOCK_EX);
 
         std::string older;
-        readFile (folder + "/requests.log.1", older);
-        readFile (folder + "/requests.log", text);
+        readFile (folder + "/requests.log.1", older, size_t (maxLogBytes) * 2);
+        readFile (folder + "/requests.log", text, size_t (maxLogBytes) * 2);
         text = older + text;
 
         if (lockDescriptor >= 0)

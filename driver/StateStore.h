@@ -80,6 +80,7 @@ private:
     int lockDescriptor = -1, logDescriptor = -1;
     int appendsSinceCheck = 0;
     static constexpr off_t maxLogBytes = 16 * 1024 * 1024;
+    static constexpr off_t maxStateBytes = 64 * 1024 * 1024;
     std::string error;
 
     EmulatorState cache;

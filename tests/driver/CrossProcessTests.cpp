@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velto::emu;
 using namespace velto::test;
@@ -160,6 +163,25 @@ TEST (DriverStateFolder, CorruptStateFileGivesAClearErrorUntilReset)
     {
         std::ofstream (folder.getPath() + "/state.txt", std::ios::trunc) << text;
         expectCorrupt (text);
+    }
+
+    // Files no writer makes, which must be refused without blocking or reading them whole.
+    const auto statePath = folder.getPath() + "/state.txt";
+    const std::vector<std::pair<std::string, std::function<bool()>>> hostileFiles {
+        { "link to an endless device", [&] { return ::symlink ("/dev/zero", statePath.c_str()) == 0; } },
+        { "named pipe", [&] { return ::mkfifo (statePath.c_str(), 0600) == 0; } },
+        { "sparse file of 1 GiB", [&]
+          {
+              std::ofstream (statePath) << "velto-emu-state 1\n";
+              return ::truncate (statePath.c_str(), off_t (1) << 30) == 0;
+          } },
+    };
+
+    for (const auto& [what, make] : hostileFiles)
+    {
+        ::unlink (statePath.c_str());
+        ASSERT_TRUE (make()) << what;
+        expectCorrupt (what);
     }
 
     folder.emulator().reset ({ "default" });
