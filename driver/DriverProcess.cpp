@@ -232,8 +232,12 @@ void DriverProcess::deliver (bool arrival, bool removal, bool notify, bool& dfuP
     if (! notify && ! dfuPending)
         return;
 
-    // Reading the state also lets a download that ran out of time finish.
-    store().transact ([&] (EmulatorState& state)
+    // Reading the state also lets a download that ran out of time finish. The watcher keeps to
+    // the store it listens for: resolving the folder anew would read the environment, which the
+    // host may be changing on another thread.
+    auto& stateStore = currentStore != nullptr ? *currentStore : store();
+
+    stateStore.transact ([&] (EmulatorState& state)
     {
         dfuPending = state.dfu.active && ! state.dfu.finished;
 
