@@ -6,11 +6,13 @@
 #include "driver/EmulatorControl.h"
 #include "driver/TEDSImageWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ using namespace velto::emu;
 
 namespace
 {
+    constexpr uint32_t maxImageBytes = 64 * 1024 * 1024;
+
     using Arguments = std::vector<std::string>;
 
     const char* const helpText =
@@ -55,10 +59,13 @@ namespace
     uint32_t number (const std::string& text, int base = 0)
     {
         char* end = nullptr;
-        const auto value = std::strtoul (text.c_str(), &end, base);
+        errno = 0;
+        const auto value = std::strtoull (text.c_str(), &end, base);
 
-        if (text.empty() || *end != 0)
-            throw EmulatorError ("not a number: \"" + text + "\"");
+        // strtoull takes "-1" as the largest value: a negative size must not become 4 GiB.
+        if (text.empty() || *end != 0 || text.find ('-') != std::string::npos || errno == ERANGE
+            || value > std::numeric_limits<uint32_t>::max())
+            throw EmulatorError ("not a number from 0 to 4294967295: \"" + text + "\"");
 
         return uint32_t (value);
     }
@@ -260,7 +267,12 @@ namespace
             { "image", [] (Emulator&, const Arguments& a)
               {
                   need (a, 3, 4);
-                  const auto image = Emulator::buildFirmwareImage (number (a[0], 16), number (a[1]),
+                  const auto size = number (a[1]);
+
+                  if (size > maxImageBytes)
+                      throw EmulatorError ("a firmware image holds at most " + std::to_string (maxImageBytes) + " bytes");
+
+                  const auto image = Emulator::buildFirmwareImage (number (a[0], 16), size,
                                                                    uint16_t (a.size() > 3 ? number (a[3]) : 0));
                   std::ofstream out (a[2], std::ios::binary);
                   out.write (reinterpret_cast<const char*> (image.data()), std::streamsize (image.size()));

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace velto::emu;
 
@@ -81,7 +82,15 @@ TEST (VeltoEmuTool, CommandsReachTheState)
     EXPECT_EQ (velto::test::driver().TUSBAUDIO_AudioControlRequestSet (device, 161, 1, 130, 2, &gain, 1, nullptr, 1000), 0xE0000001u);
     EXPECT_NE (runTool ("log").output.find ("SET entity 161 selector 130 channel 2 length 1 status e0000001 bytes 0a"), std::string::npos);
 
-    for (const auto* bad : { "", "bogus", "register 1", "register 9 0 0", "reset nosuch", "meter 1 sideways 0 0.5", "unplug x" })
+    // Negative and oversized numbers are refused, not wrapped (an image of size -4 would take 4 GiB).
+    const auto image = folder.getPath() + "/image.bin";
+
+    const std::vector<std::string> badCommands { "", "bogus", "register 1", "register 9 0 0", "reset nosuch", "meter 1 sideways 0 0.5",
+                                                 "unplug x", "unplug -1", "unplug 4294967297", "register 1 1 7 -1",
+                                                 "image 5000 -4 " + image, "image 5000 99999999999 " + image,
+                                                 "image 5000 4000000000 " + image };
+
+    for (const auto& bad : badCommands)
     {
         const auto run = runTool (bad);
         EXPECT_NE (run.exitCode, 0) << bad;
