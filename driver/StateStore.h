@@ -78,7 +78,7 @@ private:
     std::string folder, statePath;
     mutable std::mutex mutex;
     int lockDescriptor = -1, logDescriptor = -1;
-    int appendsSinceCheck = 0;
+    int appendsSinceCheck = 255;   ///< the first append checks too: short runs must not grow the log without end
     static constexpr off_t maxLogBytes = 16 * 1024 * 1024;
     static constexpr off_t maxStateBytes = 64 * 1024 * 1024;
     std::string error;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -352,4 +353,22 @@ TEST (DriverControls, FaultsAndRequestLog)
 
     folder.emulator().clearRequestLog();
     EXPECT_TRUE (folder.emulator().requestLog().empty());
+}
+
+TEST (DriverControls, RequestLogPastItsLimitMovesAsideOnTheFirstRequestOfAProcess)
+{
+    // Many short runs (a script calling the command-line program) each make few requests:
+    // the log must still move aside once it is past its limit.
+    ScopedEmulatorFolder folder;
+    const auto path = folder.getPath() + "/requests.log";
+    ASSERT_EQ (::truncate (path.c_str(), 16 * 1024 * 1024 + 1), 0);
+
+    const auto device = driver().open();
+    EXPECT_EQ (get (device, 161, 138, 0, 1).status, 0u);
+
+    struct stat current {}, older {};
+    ASSERT_EQ (::stat (path.c_str(), &current), 0);
+    EXPECT_LT (current.st_size, 4096);
+    ASSERT_EQ (::stat ((path + ".1").c_str(), &older), 0);
+    EXPECT_GT (older.st_size, 16 * 1024 * 1024);
 }
