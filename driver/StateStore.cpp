@@ -480,7 +480,8 @@ std::string StateStore::flashPath (uint32_t unitId, int memory) const
 Bytes StateStore::readFlash (uint32_t unitId, int memory, uint32_t address, uint32_t size)
 {
     Bytes bytes (size, 0);
-    const int descriptor = ::open (flashPath (unitId, memory).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a flash file that is a named pipe cannot stall every process behind the lock.
+    const int descriptor = ::open (flashPath (unitId, memory).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
     if (descriptor >= 0)
     {
@@ -496,7 +497,7 @@ Bytes StateStore::readFlash (uint32_t unitId, int memory, uint32_t address, uint
 
 bool StateStore::writeFlash (uint32_t unitId, int memory, uint32_t address, const Bytes& bytes)
 {
-    const int descriptor = ::open (flashPath (unitId, memory).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int descriptor = ::open (flashPath (unitId, memory).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
 
     if (descriptor < 0)
         return false;

@@ -187,4 +187,11 @@ TEST (DriverStateFolder, CorruptStateFileGivesAClearErrorUntilReset)
     folder.emulator().reset ({ "default" });
     EXPECT_EQ (d.TUSBAUDIO_EnumerateDevices(), 0u);
     EXPECT_EQ (d.TUSBAUDIO_GetDeviceCount(), 1u);
+
+    // A flash file that is a named pipe must not block the request (and every process behind the lock).
+    ASSERT_EQ (::mkfifo ((folder.getPath() + "/flash-1-3.bin").c_str(), 0600), 0);
+    const auto device = d.open();
+    const uint8_t sectorBase[4] = { 0, 0, 1, 0 };
+    EXPECT_EQ (d.TUSBAUDIO_AudioControlRequestSet (device, 161, 1, 19, 0, sectorBase, 4, nullptr, 1000), 0u);
+    EXPECT_EQ (readByte (device, 161, 138, 0), 0x71);
 }
