@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace velto::test
+{
+
+/** The folder that keeps the pictures tests take for review by eye:
+    $VELTO_TEST_ARTIFACTS/screenshots (set by CTest), else a folder in the temporary folder.
+*/
+inline juce::File getScreenshotFolder()
+{
+    const auto base = juce::SystemStats::getEnvironmentVariable ("VELTO_TEST_ARTIFACTS", {});
+    const auto root = base.isNotEmpty() ? juce::File (base)
+                                        : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velto-test-artifacts");
+    return root.getChildFile ("screenshots");
+}
+
+/** Paints a component (on the desktop or not) into a PNG file named relativePath below
+    the screenshot folder, replacing an older one. Returns the file, or none on failure.
+*/
+inline juce::File writeSnapshot (juce::Component& component, const juce::String& relativePath)
+{
+    const auto file = getScreenshotFolder().getChildFile (relativePath);
+    if (! file.getParentDirectory().createDirectory())
+        return {};
+
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        return {};
+    return file;
+}
+
+/** Runs the message loop for a while so posted calls, repaints and window events arrive. */
+inline void pumpMessages (int milliseconds = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Clicks a component that is on the desktop through its window's peer, as a user's
+    mouse would: press and release at the component's centre (or a given local point).
+*/
+inline void clickOn (juce::Component& component, std::optional<juce::Point<int>> localPoint = {}, bool rightButton = false)
+{
+    auto* peer = component.getPeer();
+    jassert (peer != nullptr);
+    if (peer == nullptr)
+        return;
+
+    const auto local = localPoint.value_or (component.getLocalBounds().getCentre());
+    const auto inPeer = peer->getComponent().getLocalPoint (&component, local).toFloat();
+    const auto button = rightButton ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+
+    peer->handleMouseEvent (mouse, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, now);
+    peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys (button), juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
+    peer->handleMouseEvent (mouse, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 2);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+/** Sends a key press to whatever has the keyboard focus in a component's window. */
+inline bool pressKey (juce::Component& component, const juce::KeyPress& key)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr && peer->handleKeyPress (key);
+}
+
+} // namespace velto::test
