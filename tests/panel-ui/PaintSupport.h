@@ -43,6 +43,16 @@ inline bool hasColour (const juce::Image& image, juce::Colour colour)
                 .isEmpty();
 }
 
+/** Runs the message loop until a condition holds or 5 s have passed; returns the condition. */
+inline bool pumpUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return condition();
+}
+
 /** A mouse event on a component, for listeners called directly (no display needed). */
 inline juce::MouseEvent makeMouseEvent (juce::Component& component)
 {

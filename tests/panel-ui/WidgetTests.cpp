@@ -35,10 +35,11 @@ TEST (ExpandButton, DrawsAnEightByFiveChevronThatPointsDownOnceClicked)
 
     // A click shows the button pressed until it has been painted once and its timer ran.
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_TRUE (button.getToggleState());
+    ASSERT_TRUE (velto::test::pumpUntil ([&]
+                                         { return button.getToggleState(); }));
     velto::test::paintToImage (button);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    ASSERT_TRUE (velto::test::pumpUntil ([&]
+                                         { return !button.isDown(); }));
 
     const auto image = velto::test::paintToImage (button);
     const auto open = velto::test::findPixels (image, isLit);
@@ -131,8 +132,8 @@ TEST (MouseWatcher, ClearsAStaleHoverOnItsCheck)
     watcher.mouseEnter (velto::test::makeMouseEvent (component));
     EXPECT_TRUE (watcher.isMouseOver());
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
-    EXPECT_FALSE (watcher.isMouseOver());
+    EXPECT_TRUE (velto::test::pumpUntil ([&]
+                                         { return !watcher.isMouseOver(); }));
 }
 
 TEST (MouseWatcher, DoesNothingOnceTheComponentIsDeleted)
