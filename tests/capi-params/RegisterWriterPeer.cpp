@@ -8,6 +8,7 @@
 // has let go. Then it sets the parameter and shuts the library down (TDM settings
 // reach the module there). Exits 0 when the set was taken.
 #include "capi/VeltoAPI.h"
+#include "driver/LoadedDriver.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -22,6 +23,10 @@ int main (int argc, char* argv[])
     const int slot = std::atoi (argv[3]);
     const int parameterId = (int) std::strtol (argv[4], nullptr, 0);
     const int value = std::atoi (argv[5]);
+
+    // Held loaded as a long-running host would, so that a sanitizer build's leak checker
+    // does not take the driver's process-wide instance for a leak once VeltoAPI lets go.
+    [[maybe_unused]] void* const driverPin = ::dlopen ((velto::test::programFolder() + "/libveltoqvmapi_x64.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 
     QVM_initialize();
     ::close (goWrite);
