@@ -126,3 +126,24 @@ TEST_F (DeviceParameters, OutputAmplifierModeIsLineOrAmplifierOnly)
     EXPECT_EQ (QVM_setOutputChannelIntParameter (0, 1, InputCalibrationSignal, 1), QVM_ERROR_INVALID_OUTPUT_CHANNEL);
     EXPECT_EQ (QVM_getOutputChannelIntParameter (0, -1, OutputAmplifierMode, &value), QVM_ERROR_INVALID_OUTPUT_CHANNEL);
 }
+
+TEST_F (DeviceParameters, AUnitWhoseModulesCouldNotBeReadSaysSoInTheErrorText)
+{
+    start ("default");
+    EXPECT_EQ (lastError(), "");
+
+    // Alike for the C interface but for the error text: connected, no module, no input.
+    failNext (161, 138, 1);
+    QVM_initialize();
+    EXPECT_EQ (lastError(), "Error getting module types: Injected failure");
+    EXPECT_EQ (QVM_isQVMConnected(), 1);
+    EXPECT_EQ (QVM_getModuleType (0), QVM_MODULE_NONE);
+    EXPECT_EQ (QVM_getNumInputChannels(), 0);
+
+    int value = 0;
+    EXPECT_EQ (QVM_getModuleIntParameter (1, AUX_OUTPUT, &value), QVM_ERROR_INVALID_MODULE_SLOT);
+
+    QVM_initialize();
+    EXPECT_EQ (lastError(), "");
+    EXPECT_EQ (QVM_getNumInputChannels(), 8);
+}
