@@ -5,10 +5,10 @@
 // folders, so nothing reaches the user's own units, bus or settings.
 //
 // How the least number of requests is derived: from what the command must do, export by
-// export, as the library's parts prescribe it; a read or write is one request, and the
-// library keeps no register between two export calls (only the TDM module caches, and
-// no command here touches one). Each command's minimum is the sum of the parts listed
-// with it below, and every command starts with the requests of VeltoAPI's start-up.
+// export, as VeltoAPI is made to serve each one; a read or write is one request, and the
+// library keeps no register between two export calls (only the TDM module caches, and no
+// command here touches one). Each command's minimum is the sum of the needs listed with
+// it below, after the requests of VeltoAPI's start-up that every command makes.
 #include "driver/EmulatorControl.h"
 
 #include <algorithm>
@@ -30,18 +30,18 @@ extern char** environ;
 namespace
 {
 /** Requests a command cannot do without, and why. */
-struct Part
+struct Need
 {
     int requests;
     const char* why;
 };
 
-int sumOf (const std::vector<Part>& parts)
+int sumOf (const std::vector<Need>& needs)
 {
     int sum = 0;
 
-    for (const auto& part : parts)
-        sum += part.requests;
+    for (const auto& need : needs)
+        sum += need.requests;
 
     return sum;
 }
@@ -51,15 +51,15 @@ int sumOf (const std::vector<Part>& parts)
     type, the actual module types (firmware 0x4820 and later); then QVM_initialize reads the
     actual module types once more to make the module parameter objects.
 */
-const std::vector<Part> startUp{{1, "module types GET (unit object)"}, {1, "actual module types GET (unit object)"}, {1, "actual module types GET (VeltoAPI start-up)"}};
+const std::vector<Need> startUp{{1, "module types GET (unit object)"}, {1, "actual module types GET (unit object)"}, {1, "actual module types GET (VeltoAPI start-up)"}};
 
 struct Command
 {
     const char* label;
     std::vector<std::string> arguments;
-    std::vector<Part> ownParts; ///< the least the command's own work needs, after the start-up
+    std::vector<Need> ownNeeds; ///< what the command's own work needs, after the start-up
 
-    int minimumRequests() const { return sumOf (startUp) + sumOf (ownParts); }
+    int minimumRequests() const { return sumOf (startUp) + sumOf (ownNeeds); }
 };
 
 struct Measurement
@@ -207,15 +207,15 @@ int main (int argc, char** argv)
     std::printf ("(wall ms excludes the waits VeltoAPI makes on purpose; \"waits out ms\" is how much was left out)\n\n");
     std::printf ("the minimum is the sum of the start-up of every command:\n");
 
-    for (const auto& part : startUp)
-        std::printf ("  %2d  %s\n", part.requests, part.why);
+    for (const auto& need : startUp)
+        std::printf ("  %2d  %s\n", need.requests, need.why);
 
     for (const auto& command : commands)
     {
         std::printf ("and for %s:\n", command.label);
 
-        for (const auto& part : command.ownParts)
-            std::printf ("  %2d  %s\n", part.requests, part.why);
+        for (const auto& need : command.ownNeeds)
+            std::printf ("  %2d  %s\n", need.requests, need.why);
     }
 
     std::system (("rm -rf '" + root + "'").c_str());
