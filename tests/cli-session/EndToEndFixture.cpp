@@ -31,7 +31,7 @@ void CliEndToEnd::SetUp()
     if (!isSuiteBuilt())
         GTEST_SKIP() << "libVeltoAPI.so or the emulating driver is not built";
 
-    emu = std::make_unique<velto::emu::Emulator> (state.getPath());
+    emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder>();
     useUnit ("default");
 #else
     GTEST_SKIP() << "the emulator's control API is not built";
@@ -41,8 +41,8 @@ void CliEndToEnd::SetUp()
 void CliEndToEnd::useUnit (const std::string& profile)
 {
 #if VELTO_HAVE_EMULATOR_CONTROL
-    emu->reset (std::vector<std::string>{profile});
-    emu->setMetersMoving (false);
+    emulator().reset (std::vector<std::string>{profile});
+    emulator().setMetersMoving (false);
 #else
     juce::ignoreUnused (profile);
 #endif
@@ -50,7 +50,12 @@ void CliEndToEnd::useUnit (const std::string& profile)
 
 std::vector<std::string> CliEndToEnd::veltocli (const std::vector<std::string>& arguments) const
 {
-    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, {{"VELTO_EMU_STATE_DIR", state.getPath()}}, work.getPath());
+#if VELTO_HAVE_EMULATOR_CONTROL
+    const auto environment = emulatorFolder->getProgramEnvironment();
+#else
+    const std::map<std::string, std::string> environment;
+#endif
+    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, environment, work.getPath());
     EXPECT_EQ (outcome.standardError, "");
     auto lines = outcome.lines();
     dropBanner (lines);
@@ -73,7 +78,7 @@ int CliEndToEnd::countWrites()
 {
     int writes = 0;
 
-    for (const auto& request : emu->requestLog())
+    for (const auto& request : emulator().requestLog())
         writes += request.isSet ? 1 : 0;
 
     return writes;
