@@ -38,6 +38,15 @@ void CliEndToEnd::SetUp()
 #endif
 }
 
+std::map<std::string, std::string> CliEndToEnd::programEnvironment() const
+{
+#if VELTO_HAVE_EMULATOR_CONTROL
+    return emulatorFolder->getProgramEnvironment();
+#else
+    return {};
+#endif
+}
+
 void CliEndToEnd::useUnit (const std::string& profile)
 {
 #if VELTO_HAVE_EMULATOR_CONTROL
@@ -50,12 +59,7 @@ void CliEndToEnd::useUnit (const std::string& profile)
 
 std::vector<std::string> CliEndToEnd::veltocli (const std::vector<std::string>& arguments) const
 {
-#if VELTO_HAVE_EMULATOR_CONTROL
-    const auto environment = emulatorFolder->getProgramEnvironment();
-#else
-    const std::map<std::string, std::string> environment;
-#endif
-    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, environment, work.getPath());
+    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, programEnvironment(), work.getPath());
     EXPECT_EQ (outcome.standardError, "");
     auto lines = outcome.lines();
     dropBanner (lines);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ protected:
     /** How many SET requests reached the unit since the log was last cleared. */
     int countWrites();
 #endif
+
+    /** The private emulator, runtime, state and settings folders for a program the test starts. */
+    std::map<std::string, std::string> programEnvironment() const;
 
     TempFolder work;
 

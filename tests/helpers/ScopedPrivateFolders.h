@@ -30,6 +30,10 @@ public:
             saved.push_back ({name, previous != nullptr, previous != nullptr ? previous : ""});
             ::setenv (name, path.c_str(), 1);
         }
+
+        // The settings tool may still be writing its cache when a short test program
+        // ends and removes the folders; with its memory store it writes nothing.
+        ::setenv ("GSETTINGS_BACKEND", "memory", 1);
     }
 
     ~ScopedPrivateFolders()
