@@ -1,6 +1,7 @@
 #include "DiagnosticLogger.h"
 
 #include "IdentifierTable.h"
+#include "TreeValues.h"
 
 DiagnosticLogger::DiagnosticLogger (juce::ValueTree settingsTree, WallClock clockToUse)
     : forwarder (ForwardingLogger::install()),
@@ -57,7 +58,7 @@ void DiagnosticLogger::applySettings()
     const auto& ids = getIdentifierTable();
     dropFileLogger();
 
-    if (!static_cast<bool> (settings[ids.DiagnosticLoggingEnabled]))
+    if (!readFlag (settings[ids.DiagnosticLoggingEnabled]))
         return;
 
     // A relative or empty path would silently mean the working folder; it counts as

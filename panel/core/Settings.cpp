@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "IdentifierTable.h"
+#include "TreeValues.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ void Settings::load()
     const auto stored = juce::ValueTree::fromXml (*xml);
 
     // Trees of the first format are not taken over; the next save replaces them.
-    if (static_cast<int> (stored[ids.SettingsVersion]) > 1)
+    if (readWholeNumber (stored[ids.SettingsVersion]) > 1)
         tree.copyPropertiesAndChildrenFrom (stored, nullptr);
 }
 

@@ -91,6 +91,33 @@ TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
     EXPECT_EQ (readLogLines (files[1]), juce::StringArray ("0: second file"));
 }
 
+// The enabled key comes from a file the user may have edited: any kind of value counts.
+TEST_F (DiagnosticLogging, EnabledKeyOfAnyKind)
+{
+    const std::pair<juce::var, bool> cases[] = {
+        {true, true},
+        {false, false},
+        {1, true},
+        {0.5, true},
+        {"1", true},
+        {"TRUE", true},
+        {"0", false},
+        {"yes", false},
+        {"99999999999", true},
+        {"-2147483649", true},
+        {juce::var(), false},
+    };
+
+    DiagnosticLogger logger (settings, clock());
+    for (const auto& [value, logging] : cases)
+    {
+        settings.setProperty (ids.DiagnosticLoggingEnabled, value, nullptr);
+        EXPECT_EQ (logger.getLogFile() != juce::File(), logging) << value.toString();
+        setEnabled (false);
+        now += 1;
+    }
+}
+
 TEST_F (DiagnosticLogging, ChangingTheFolderMovesLoggingToANewFileThere)
 {
     settings.setProperty (ids.DiagnosticLoggingEnabled, true, nullptr);
