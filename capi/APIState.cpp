@@ -57,6 +57,11 @@ APIState::APIState()
     : unit (units.getSelectedUnit()),
       deviceParameters (unit, &lastError, &changeNotifier)
 {
+    // A unit whose module types could not be read looks like a unit without modules;
+    // the read's text as the last error is what tells the host otherwise.
+    if (unit != nullptr)
+        keepResult (unit->getModuleTypesReadResult());
+
     createModuleAPIs();
 }
 
@@ -68,10 +73,15 @@ APIState::~APIState()
 
 void APIState::createModuleAPIs()
 {
-    if (unit == nullptr)
+    // Without its module types the unit has no module objects: parameter objects made
+    // from a later read would stand for modules that the rest of the state lacks.
+    if (unit == nullptr || unit->getModuleTypesReadResult().failed())
         return;
 
-    const auto types = unit->readActualModuleTypes();
+    juce::Array<int> types;
+
+    if (const auto read = unit->readActualModuleTypes (types); read.failed())
+        keepResult (read);
 
     for (int slot = 0; slot < types.size(); ++slot)
         moduleAPIs.add (createModuleAPI (types[slot], unit, &lastError, static_cast<juce::uint8> (slot),

@@ -27,7 +27,9 @@ class APIState
 public:
     /** Builds the unit list (loading the driver library), takes the selected unit and
         makes the module parameter objects. Never fails: without a driver or unit the
-        state simply has no unit.
+        state simply has no unit. When the unit's module types could not be read, the
+        failed read's text is the last error, so a host can tell such a unit from one
+        without modules before it saves anything read from it.
     */
     APIState();
     ~APIState();

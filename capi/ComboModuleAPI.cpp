@@ -126,18 +126,17 @@ int ComboModuleAPI::setModuleIntParameter (int parameterId, int value)
     if (field == nullptr || ! field->settable)
         return QVM_ERROR_INVALID_PARAMETER;
 
-    juce::uint16 old = 0;
-
-    if (! readRegister (field->registerIndex, old))
-        return QVM_ERROR_INVALID_PARAMETER;
-
     if (parameterId == QVMParameter::TARGET_MILLIVOLTS)
         value = juce::jlimit (minTargetMillivolts, maxTargetMillivolts, value);
 
     const int fieldMask = field->mask << field->shift;
-    const auto word = static_cast<juce::uint16> (((value & field->mask) << field->shift) | (old & ~fieldMask));
+    const auto changeField = [&] (juce::uint16& word)
+    {
+        word = static_cast<juce::uint16> (((value & field->mask) << field->shift) | (word & ~fieldMask));
+        return juce::Result::ok();
+    };
 
-    if (! writeRegister (field->registerIndex, word))
+    if (unit->updateModuleRegister (slot, field->registerIndex, changeField).failed())
         return QVM_ERROR_INVALID_PARAMETER;
 
     markChanged();
@@ -183,22 +182,23 @@ int ComboModuleAPI::setModuleDoubleParameter (int parameterId, double value)
     if (! std::isfinite (value) || value < 0.0)
         return QVM_ERROR_INVALID_PARAMETER;
 
-    juce::uint16 old = 0;
+    // The count depends on the range in the same register, so both are read and
+    // written in one step.
+    const auto changeThreshold = [value] (juce::uint16& word)
+    {
+        const double step = getCurrentStep (rangeOf (word));
 
-    if (! readRegister (thresholdRegister, old))
-        return QVM_ERROR_INVALID_PARAMETER;
+        // A range without a step cannot express any threshold: writing the cap would arm a
+        // threshold the caller never asked for.
+        if (step <= 0.0)
+            return juce::Result::fail ("No threshold in current range " + juce::String (rangeOf (word)));
 
-    const double step = getCurrentStep (rangeOf (old));
+        const auto count = static_cast<int> (juce::jmin (value / step, static_cast<double> (maxThresholdCount)));
+        word = static_cast<juce::uint16> ((count & countMask) | (word & 0xF000));
+        return juce::Result::ok();
+    };
 
-    // A range without a step cannot express any threshold: writing the cap would arm a
-    // threshold the caller never asked for.
-    if (step <= 0.0)
-        return QVM_ERROR_INVALID_PARAMETER;
-
-    const auto count = static_cast<int> (juce::jmin (value / step, static_cast<double> (maxThresholdCount)));
-    const auto word = static_cast<juce::uint16> ((count & countMask) | (old & 0xF000));
-
-    if (! writeRegister (thresholdRegister, word))
+    if (unit->updateModuleRegister (slot, thresholdRegister, changeThreshold).failed())
         return QVM_ERROR_INVALID_PARAMETER;
 
     markChanged();

@@ -11,8 +11,9 @@ namespace velto::api
     the current measurement range, the measured current and the over-current
     threshold, each a field of the module's registers 0 to 7.
 
-    Every set is a read-modify-write of one register; a failed request of any kind
-    answers QVM_ERROR_INVALID_PARAMETER.
+    Every set is a read-modify-write of one register, made under the unit's register
+    lock so that writers in other threads and processes never undo each other's
+    fields; a failed request of any kind answers QVM_ERROR_INVALID_PARAMETER.
 */
 class ComboModuleAPI : public ModuleAPI
 {

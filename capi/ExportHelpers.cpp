@@ -16,18 +16,6 @@ namespace
     {
         return kind >= 0 && kind < 32 && ((outputGainKindMask >> kind) & 1) != 0;
     }
-
-    constexpr int ztqAnalogModuleType = 14;
-
-    // ZTQ analog inputs take the linear codes of 0, 10, 20, 30 and 40 dB.
-    bool isZTQGainCode (int gainCode) noexcept
-    {
-        for (int code : { 1, 3, 10, 31, 100 })
-            if (gainCode == code)
-                return true;
-
-        return false;
-    }
 }
 
 QVMXUInterfaceWindows::ModuleChannel findInput (const QVMXUInterfaceWindows& unit, int channel)
@@ -61,15 +49,7 @@ int testOutputGainControl (const APIState& state, int channel)
 
 bool acceptsInputGain (const QVMXUInterfaceWindows::ModuleChannel& owner, int gainCode)
 {
-    if (owner.module == nullptr)
-        return false;
-
-    // Input gains of a ZTQ unit cross the C interface as its codes 1, 3, 10, 31 and 100;
-    // the module's own check answers powers of two, which would refuse 3 and 31.
-    if (owner.module->getType() == ztqAnalogModuleType)
-        return isZTQGainCode (gainCode);
-
-    return owner.module->isValidInputGain (owner.channel, gainCode);
+    return owner.module != nullptr && owner.module->isValidInputGain (owner.channel, gainCode);
 }
 
 } // namespace velto::api

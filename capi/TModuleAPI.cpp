@@ -63,8 +63,34 @@ TModuleAPI::TModuleAPI (UnitPtr unitToUse, juce::String* lastErrorText, juce::ui
 
 TModuleAPI::~TModuleAPI()
 {
-    if (dirty && loaded && unit->setModuleRegister (slot, controlRegisterIndex, controlRegister).wasOk())
-        unit->setModuleRegister (slot, fsyncRegisterIndex, fsyncRegister);
+    writeBack();
+}
+
+void TModuleAPI::writeBack()
+{
+    if (!loaded || (controlSetBits == 0 && fsyncSetBits == 0))
+        return;
+
+    const UnitRegisterLock::ScopedHold hold (unit->getRegisterLock());
+
+    if (!hold.isHeld())
+        return;
+
+    // What the module holds now, with only this object's fields replaced.
+    const auto merged = [] (juce::uint16 current, juce::uint16 cached, juce::uint16 setBits)
+    { return static_cast<juce::uint16> ((current & ~setBits) | (cached & setBits)); };
+
+    juce::uint16 control = 0, fsync = 0;
+
+    if (unit->getModuleRegister (slot, controlRegisterIndex, control).failed()
+        || unit->getModuleRegister (slot, fsyncRegisterIndex, fsync).failed())
+        return;
+
+    if (controlSetBits != 0 && unit->setModuleRegister (slot, controlRegisterIndex, merged (control, controlRegister, controlSetBits)).failed())
+        return;
+
+    if (fsyncSetBits != 0)
+        unit->setModuleRegister (slot, fsyncRegisterIndex, merged (fsync, fsyncRegister, fsyncSetBits));
 }
 
 bool TModuleAPI::load()
@@ -148,8 +174,8 @@ int TModuleAPI::setModuleIntParameter (int parameterId, int value)
     auto& word = cachedWord (field->fsync);
     const int fieldMask = field->mask << field->shift;
     word = static_cast<juce::uint16> (((raw & field->mask) << field->shift) | (word & ~fieldMask));
+    setBits (field->fsync) |= static_cast<juce::uint16> (fieldMask);
 
-    dirty = true;
     markChanged();
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "ConsoleApp.h"
 
 #include "Commands.h"
+#include "StrictUTF8.h"
 #include "Verb.h"
+
+#include <cstring>
 
 namespace velto::cli
 {
@@ -44,6 +47,24 @@ namespace
 
         return text;
     }
+
+    void printBanner()
+    {
+        Verb::printLine ({});
+        Verb::printLine (juce::String ("Velto QVM Command-Line Interface ") + VELTO_VERSION_STRING + " (x64)");
+    }
+
+    /** The argument with every byte outside printable ASCII written as \xNN. */
+    juce::String escapedArgument (const char* argument)
+    {
+        juce::String text;
+
+        for (auto* byte = reinterpret_cast<const juce::uint8*> (argument); *byte != 0; ++byte)
+            text << (*byte >= 0x20 && *byte < 0x7f ? juce::String::charToString ((juce::juce_wchar) *byte)
+                                                   : "\\x" + juce::String::toHexString ((int) *byte).paddedLeft ('0', 2));
+
+        return text;
+    }
 } // namespace
 
 int runConsoleApp (int argc, char* const* argv)
@@ -51,7 +72,19 @@ int runConsoleApp (int argc, char* const* argv)
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
+    {
+        // Converting such bytes would quietly make another text of them: another file
+        // name to write or read, another value.
+        if (!isStrictUTF8 (reinterpret_cast<const juce::uint8*> (argv[i]), std::strlen (argv[i])))
+        {
+            printBanner();
+            Verb::printLine ({});
+            Verb::printLine ("Command line argument '" + escapedArgument (argv[i]) + "' is not valid UTF-8 text");
+            return exitFailure;
+        }
+
         arguments.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     return runConsoleApp (juce::ArgumentList (argc > 0 ? juce::String::fromUTF8 (argv[0]) : juce::String ("veltocli"), arguments),
                           new Library());
@@ -59,8 +92,7 @@ int runConsoleApp (int argc, char* const* argv)
 
 int runConsoleApp (const juce::ArgumentList& arguments, Library::Ptr library)
 {
-    Verb::printLine ({});
-    Verb::printLine (juce::String ("Velto QVM Command-Line Interface ") + VELTO_VERSION_STRING + " (x64)");
+    printBanner();
 
     if (auto message = library->load(); message.isNotEmpty())
     {
@@ -101,6 +133,12 @@ int runConsoleApp (const juce::ArgumentList& arguments, Library::Ptr library)
     }
 
     app.findAndRunCommand (arguments, true);
+
+    // Settings that VeltoAPI writes only when it shuts down are confirmed here, so a
+    // write that failed there is not left reported as done.
+    if (library->getDeferredWrites().confirm (*library).failed())
+        exitCode = exitFailure;
+
     return exitCode;
 }
 

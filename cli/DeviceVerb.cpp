@@ -2,6 +2,8 @@
 
 #include "Identifiers.h"
 
+#include <limits>
+
 namespace velto::cli
 {
 
@@ -15,6 +17,18 @@ namespace
     juce::String hex (int value)
     {
         return juce::String::toHexString (value);
+    }
+
+    /** Hexadecimal digits of either case for a number the I2C exports take (0 to 0x7fffffff).
+        Anything else would be read as another number (a value of eight digits from 8 on
+        as a negative one, more digits as their low part) or, without digits, as 0.
+    */
+    juce::Result validateI2CHex (const juce::String& text)
+    {
+        if (Verb::validateHex (text, std::numeric_limits<int>::max(), true).failed())
+            return juce::Result::fail ("Invalid hexadecimal value " + text);
+
+        return juce::Result::ok();
     }
 
     /** The I2C transaction runs after the framework printed its outcome, so it prints its own failure. */
@@ -64,6 +78,9 @@ Verb::OptionList DeviceVerb::createOptions (DeviceVerb& verb)
     {
         option.apply = storeI2C;
         option.hidden = true;
+
+        if (option.type == OptionType::Hex)
+            option.validate = validateI2CHex;
     }
 
     Option wasapi (ids.WASAPIEnabled, "WASAPI", "Enable or disable WASAPI", "=<on|off>", OptionType::Boolean, { "--wasapi", "--windows-audio" });

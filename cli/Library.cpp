@@ -155,6 +155,11 @@ juce::String Library::load()
 
     QVM_initialize();
 
+    char errorText[1024] = {};
+    QVM_getErrorString (errorText, sizeof (errorText));
+    errorText[sizeof (errorText) - 1] = 0;
+    initialisationError = juce::String::fromUTF8 (errorText);
+
     char versionText[256] = {};
     QVM_getLibraryVersion (versionText, sizeof (versionText));
     versionText[sizeof (versionText) - 1] = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredWrites.h"
+
 #include "capi/VeltoAPI.h"
 
 #include <juce_core/juce_core.h>
@@ -16,8 +18,8 @@ namespace velto::cli
     when VeltoAPI announces changes to a running control panel) and unloads it.
 
     Libraries are only loaded from the program's own folder and from below the
-    fixed install root, never from the current folder, and a candidate that a user
-    other than its owner (or root) could have replaced is skipped.
+    fixed install root, never from the current folder, and a candidate that another
+    user owns or could have replaced is skipped.
 */
 class Library : public juce::ReferenceCountedObject
 {
@@ -64,8 +66,20 @@ public:
     /** The library file that was loaded; empty when none was. */
     const juce::File& getLibraryFile() const noexcept { return libraryFile; }
 
-    /** True when a candidate may be loaded: neither the file nor any folder from the
-        search root down to it can be written by anyone but its owner.
+    /** The error text VeltoAPI kept while it initialised, read once by load(): empty
+        when the unit could be read, else why its configuration is unknown (its module
+        types could not be read), so nothing read from it may be saved or planned on.
+    */
+    const juce::String& getInitialisationError() const noexcept { return initialisationError; }
+
+    /** The module settings that reach the unit only when VeltoAPI shuts down; the
+        program confirms them before it ends.
+    */
+    DeferredWrites& getDeferredWrites() noexcept { return deferredWrites; }
+
+    /** True when a candidate may be loaded: the file, every folder from the search root
+        down to it and whatever a link on the way leads to are owned by root or the
+        current user and can be written by nobody but their owner.
     */
     static bool isSafeCandidate (const juce::File& file, const juce::File& searchRoot);
 
@@ -130,6 +144,8 @@ private:
 
     SearchPaths searchPaths;
     juce::File libraryFile;
+    juce::String initialisationError;
+    DeferredWrites deferredWrites;
     juce::DynamicLibrary libraryHandle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Library)

@@ -1,5 +1,6 @@
 #include "ConsoleApp.h"
 
+#include <cstdio>
 #include <iostream>
 #include <juce_events/juce_events.h>
 
@@ -20,7 +21,11 @@ int main (int argc, char* argv[])
 
     const auto exitCode = velto::cli::runConsoleApp (argc, argv);
 
+    // Output that never arrived (a full disk, /dev/full, a closed stream) was lost to
+    // the user: the run cannot count as a success then.
     std::cout.flush();
+    const bool outputLost = !std::cout.good() || std::fflush (stdout) != 0 || std::ferror (stdout) != 0;
+
     juce::Logger::setCurrentLogger (nullptr);
-    return exitCode;
+    return outputLost && exitCode == 0 ? 1 : exitCode;
 }

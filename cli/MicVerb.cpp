@@ -142,8 +142,11 @@ int MicVerb::ztqGainCodeToDecibels (int code) { return codeToDecibels (ztqGains,
 int MicVerb::qvmDecibelsToGainCode (int decibels) { return decibelsToCode (qvmGains, decibels); }
 int MicVerb::ztqDecibelsToGainCode (int decibels) { return decibelsToCode (ztqGains, decibels); }
 
-juce::Result MicVerb::setGain (Library& api, int channel, int gainValue, const juce::String& label)
+juce::Result MicVerb::setGain (Library& api, int channel, int gainValue, const juce::String& label, int* apiResult)
 {
+    if (apiResult != nullptr)
+        *apiResult = 0;
+
     const bool ztq = api.QVM_isZTQConnected() != 0;
     int code = -1;
 
@@ -169,7 +172,11 @@ juce::Result MicVerb::setGain (Library& api, int channel, int gainValue, const j
     if (api.QVM_hasInputGainControl (channel) == 0)
         return juce::Result::fail ("The specified input does not have a gain control");
 
-    const auto result = ztq ? api.QVM_setInputGainDirect (channel, code) : api.QVM_setInputGain (channel, code);
+    // The module's own check of the code (ZTQ codes included) is VeltoAPI's, from the device layer.
+    const auto result = api.QVM_setInputGain (channel, code);
+
+    if (apiResult != nullptr)
+        *apiResult = result;
 
     if (result != 0)
         return failureFor (result);

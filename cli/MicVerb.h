@@ -22,8 +22,12 @@ public:
     //==============================================================================
     /** Sets an input's gain from a value as a user types it and prints
         "Set <label> gain to <dB> dB". Also used when a session file is loaded.
+
+        The gain code goes through QVM_setInputGain on every unit, so the input's module
+        decides whether it takes the code. When apiResult is given it receives that
+        export's result code (0 when the export was not called).
     */
-    static juce::Result setGain (Library& api, int channel, int gainValue, const juce::String& label);
+    static juce::Result setGain (Library& api, int channel, int gainValue, const juce::String& label, int* apiResult = nullptr);
 
     /** Switches an input's constant-current power and prints the confirmation.
         Also used when a session file is loaded.

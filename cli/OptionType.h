@@ -12,7 +12,7 @@ namespace velto::cli
 */
 enum class OptionType : int32_t
 {
-    Integer = 0, /**< read like C atol; shown in decimal */
+    Integer = 0, /**< read like C atol, but a text without digits to read is refused; shown in decimal */
     Hex = 1,     /**< an optional "0x" is dropped, every hexadecimal digit counts; shown as lower-case hex */
     Double = 2,  /**< the leading floating-point number; shown in decimal */
     OnOff = 3,   /**< kept as text; a number is shown as "on" or "off" */

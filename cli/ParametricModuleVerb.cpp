@@ -23,13 +23,28 @@ juce::Result ParametricModuleVerb::setModuleParameter (int parameterId,
     if (auto found = findModule (slot); found.failed())
         return found;
 
-    if (const auto code = getLibrary().QVM_setModuleIntParameter (slotIndex (slot), parameterId, value); code != 0)
+    auto& api = getLibrary();
+
+    if (const auto code = api.QVM_setModuleIntParameter (slotIndex (slot), parameterId, value); code != 0)
         return failureFor (code);
 
+    const auto target = slotName (slot) + " " + name;
+    juce::String failureText;
+
     if (type == OptionType::Boolean)
-        printLine (juce::String (value != 0 ? "Enabled" : "Disabled") + " " + slotName (slot) + " " + name);
+    {
+        printLine (juce::String (value != 0 ? "Enabled " : "Disabled ") + target);
+        failureText = juce::String (value != 0 ? "Unable to enable " : "Unable to disable ") + target;
+    }
     else
-        printLine ("Set " + slotName (slot) + " " + name + " to " + displayText);
+    {
+        printLine ("Set " + target + " to " + displayText);
+        failureText = "Unable to set " + target + " to " + displayText;
+    }
+
+    // VeltoAPI writes a TDM module's settings when it shuts down; the program checks them then.
+    if (api.QVM_hasTModule (slotIndex (slot)) != 0)
+        api.getDeferredWrites().expect (slotIndex (slot), parameterId, value, failureText);
 
     return juce::Result::ok();
 }

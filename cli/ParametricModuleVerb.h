@@ -29,7 +29,9 @@ public:
 
     /** Writes one integer module parameter in the selected slot and prints
         "Set <slot> <name> to <display>", or for Boolean options
-        "Enabled <slot> <name>" / "Disabled <slot> <name>".
+        "Enabled <slot> <name>" / "Disabled <slot> <name>". A setting of a TDM module,
+        which VeltoAPI writes only when it shuts down, is noted for the check at the
+        end of the program ("Unable to set <slot> <name> to <display>").
     */
     juce::Result setModuleParameter (int parameterId, int value, OptionType type, const juce::String& name, const juce::String& displayText);
 

@@ -6,6 +6,8 @@
 #include "TextFileWriter.h"
 #include "Verb.h"
 
+#include "platform/RegularFile.h"
+
 namespace velto::cli
 {
 
@@ -45,6 +47,10 @@ SessionFile::SessionFile (juce::File sessionFile, Library::Ptr libraryToUse)
 //==============================================================================
 juce::Result SessionFile::save()
 {
+    // A unit whose modules could not be read would be saved as one without modules.
+    if (auto unitRead = requireReadableUnit(); unitRead.failed())
+        return unitRead;
+
     juce::ValueTree session;
 
     if (auto read = readUnit (session); read.failed())
@@ -232,11 +238,19 @@ juce::String SessionFile::toText (const juce::ValueTree& session)
 juce::Result SessionFile::load()
 {
     const auto path = file.getFullPathName();
-    juce::MemoryBlock content;
-    const auto session = file.loadFileAsData (content) ? SessionReader::parse (content.getData(), content.getSize()) : juce::ValueTree();
+
+    // Whatever the name leads to (a device, a pipe, a huge file) is refused at once.
+    std::string content, whyNot;
+    const auto session = velto::readRegularFile (path.toStdString(), SessionReader::maximumFileBytes, content, whyNot)
+                             ? SessionReader::parse (content.data(), content.size())
+                             : juce::ValueTree();
 
     if (!session.isValid())
         return juce::Result::fail ("Unable to read " + path);
+
+    // The plan asks the unit which inputs and modules it has; an unread unit has none.
+    if (auto unitRead = requireReadableUnit(); unitRead.failed())
+        return unitRead;
 
     std::vector<Step> steps;
 
@@ -310,10 +324,16 @@ juce::Result SessionFile::applyStep (const Step& step)
             if (api().QVM_setModuleIntParameter (step.index, step.parameterId, step.intValue) != 0)
                 return isHeadphone ? juce::Result::fail ("Unable to set headphone impedance channel") : setFailure();
 
+            const auto setting = juce::String (step.moduleKind == ModuleKind::tdm ? "QVM-T " : "QVM-C ") + step.key.toString() + " to " + juce::String (step.intValue);
+
             if (isHeadphone)
                 Verb::printLine ("Set QVM-H headphone impedance selector to " + juce::String (step.intValue));
             else
-                Verb::printLine (juce::String (step.moduleKind == ModuleKind::tdm ? "Set QVM-T " : "Set QVM-C ") + step.key.toString() + " to " + juce::String (step.intValue));
+                Verb::printLine ("Set " + setting);
+
+            // TDM settings reach the module when VeltoAPI shuts down; the program checks them then.
+            if (step.moduleKind == ModuleKind::tdm)
+                library->getDeferredWrites().expect (step.index, step.parameterId, step.intValue, "Unable to set " + setting);
 
             return juce::Result::ok();
         }
@@ -336,20 +356,28 @@ juce::Result SessionFile::applyStep (const Step& step)
 
 juce::Result SessionFile::applyGain (const Step& step)
 {
-    auto result = MicVerb::setGain (api(), step.index, step.intValue, step.label);
+    int refusal = 0;
+    auto result = MicVerb::setGain (api(), step.index, step.intValue, step.label, &refusal);
 
     // Some inputs report a gain control yet take no gain at all (those of a combination
     // module), so a file saved from the same unit would stop there. Such an input that
-    // already holds the file's gain is left as it is.
+    // already holds the file's gain is left as it is. Only the module's refusal counts:
+    // a request that failed is a failure, whatever the unit held before.
     int current = 0;
 
-    if (result.failed() && api().QVM_getInputGain (step.index, &current) == 0 && current == step.gainCode)
+    if (refusal == QVM_ERROR_INVALID_PARAMETER && api().QVM_getInputGain (step.index, &current) == 0 && current == step.gainCode)
     {
         Verb::printLine ("Kept " + step.label + " gain at its fixed setting");
         return juce::Result::ok();
     }
 
     return result;
+}
+
+juce::Result SessionFile::requireReadableUnit() const
+{
+    const auto& error = library->getInitialisationError();
+    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
 }
 
 juce::Result SessionFile::requireModule (ModuleKind kind, int slot)

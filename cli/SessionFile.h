@@ -28,11 +28,19 @@ public:
 
     /** Reads the unit into a session tree and writes it to the file.
 
-        Prints "Wrote QVM configuration to '<path>'" on success.
+        Prints "Wrote QVM configuration to '<path>'" on success. A unit whose module
+        types VeltoAPI could not read is refused with that read's text, and the file
+        is left alone.
     */
     juce::Result save();
 
-    /** Reads, checks and applies the file to the unit. */
+    /** Reads, checks and applies the file to the unit.
+
+        The file must be a regular file of at most SessionReader::maximumFileBytes; it
+        is read without blocking, so a device, a pipe or a huge file ends the load at
+        once with "Unable to read <path>". TDM settings are noted for the check at the
+        end of the program, as VeltoAPI writes them when it shuts down.
+    */
     juce::Result load();
 
     /** The session tree of the connected unit, as save() writes it. */
@@ -53,6 +61,7 @@ private:
     juce::Result applyStep (const SessionReader::Step& step);
     juce::Result applyGain (const SessionReader::Step& step);
     juce::Result requireModule (SessionReader::ModuleKind kind, int slot);
+    juce::Result requireReadableUnit() const;
 
     Library& api() const { return *library; }
 

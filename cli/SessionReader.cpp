@@ -2,6 +2,7 @@
 
 #include "Identifiers.h"
 #include "ModuleSettingChecks.h"
+#include "StrictUTF8.h"
 
 #include "capi/VeltoAPI.h"
 
@@ -18,53 +19,7 @@ namespace
     using Step = SessionReader::Step;
 
     /** Session files are a few kilobytes; anything this large is not one. */
-    constexpr int maximumTextLength = 1 << 20;
-
-    //==============================================================================
-    /** Well-formed UTF-8 without NUL, overlong forms, surrogates or code points beyond
-        U+10FFFF. The XML parser steps over malformed sequences by their lead byte alone,
-        which can carry it past the end of the text.
-    */
-    bool isStrictUTF8 (const juce::uint8* bytes, size_t size)
-    {
-        for (size_t i = 0; i < size;)
-        {
-            const auto lead = bytes[i];
-
-            if (lead == 0)
-                return false;
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            const size_t length = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 0));
-
-            if (length == 0 || lead > 0xF4 || i + length > size)
-                return false;
-
-            juce::uint32 codePoint = lead & (0xFFu >> (length + 1));
-
-            for (size_t k = 1; k < length; ++k)
-            {
-                if ((bytes[i + k] & 0xC0) != 0x80)
-                    return false;
-
-                codePoint = (codePoint << 6) | (bytes[i + k] & 0x3Fu);
-            }
-
-            const juce::uint32 smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-
-            if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-                return false;
-
-            i += length;
-        }
-
-        return true;
-    }
+    constexpr int maximumTextLength = (int) SessionReader::maximumFileBytes;
 
     /** Every element start of the text: a bound, whatever the markup, of how deeply the
         XML parser and the tree conversion recurse (once per level), so that a hostile file

@@ -101,6 +101,9 @@ public:
 
     /** The most elements a file may hold; a session file holds about a hundred. */
     static constexpr int maximumElements = 1000;
+
+    /** The largest session file read; one holds a few kilobytes. */
+    static constexpr size_t maximumFileBytes = 1 << 20;
 };
 
 } // namespace velto::cli

@@ -14,7 +14,8 @@ namespace velto::cli
     mode those rules use is the one given on the command line, else the module's.
 
     VeltoAPI caches the module's registers, so the settings reach the module only
-    when the program ends and the library shuts down.
+    when the program ends and the library shuts down; the program then reads them
+    back and reports each one the module does not hold.
 */
 class TDMVerb : public ParametricModuleVerb
 {

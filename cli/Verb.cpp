@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 
 namespace velto::cli
 {
@@ -271,10 +272,16 @@ juce::String Verb::optionKey (const juce::String& argument)
 
 juce::Result Verb::checkDuplicates (const juce::ArgumentList& arguments)
 {
+    // Counting the keys first keeps a long command line cheap; the first argument whose
+    // key occurs again is the earlier one of the first repeated pair.
+    std::map<juce::String, int> keyCounts;
+
     for (int i = 1; i < arguments.size(); ++i)
-        for (int k = 1; k < arguments.size(); ++k)
-            if (i != k && optionKey (arguments[i].text) == optionKey (arguments[k].text))
-                return juce::Result::fail ("Duplicate option found: '" + arguments[i].text + "'");
+        ++keyCounts[optionKey (arguments[i].text)];
+
+    for (int i = 1; i < arguments.size(); ++i)
+        if (keyCounts[optionKey (arguments[i].text)] > 1)
+            return juce::Result::fail ("Duplicate option found: '" + arguments[i].text + "'");
 
     return juce::Result::ok();
 }
@@ -302,6 +309,10 @@ juce::Result Verb::parseArguments (const juce::ArgumentList& arguments, OptionLi
         switch (option.type)
         {
             case OptionType::Integer:
+                // Letters alone would read as 0 and set that: refuse them before anything is sent.
+                if (!hasLeadingInteger (option.valueText))
+                    return juce::Result::fail ("Invalid value " + option.valueText);
+
                 option.value = readInteger (option.valueText);
                 break;
 
@@ -336,6 +347,14 @@ juce::Result Verb::parseArguments (const juce::ArgumentList& arguments, OptionLi
     }
 
     return juce::Result::ok();
+}
+
+bool Verb::hasLeadingInteger (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    char* end = nullptr;
+    std::strtol (start, &end, 10);
+    return end != start;
 }
 
 int Verb::readInteger (const juce::String& text)

@@ -144,17 +144,22 @@ public:
     static juce::String optionKey (const juce::String& argument);
 
     /** Fails with "Duplicate option found: '<argument>'" when two arguments (after the
-        command word) have the same optionKey; the earlier one is named.
+        command word) have the same optionKey; the earliest argument whose key comes
+        again is named. Takes n log n in the number of arguments.
     */
     static juce::Result checkDuplicates (const juce::ArgumentList& arguments);
 
     /** Matches every argument after the command word to the first option that
         accepts it, marks it present and converts its value by the option's type.
+        An Integer value with no number to read ("abc") fails with "Invalid value <text>".
     */
     static juce::Result parseArguments (const juce::ArgumentList& arguments, OptionList& options);
 
     /** C atol: leading blanks, a sign and decimal digits; 0 when there are none. */
     static int readInteger (const juce::String& text);
+
+    /** True when readInteger() finds digits to read, i.e. the text is no plain 0 by default. */
+    static bool hasLeadingInteger (const juce::String& text);
 
     /** Every hexadecimal digit of the text, either case, in order; other characters are skipped. */
     static int readHex (const juce::String& text);

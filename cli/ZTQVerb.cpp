@@ -301,9 +301,19 @@ juce::Result ZTQVerb::readChannelMode (const ChannelModes& modes)
 juce::Result ZTQVerb::printStatus()
 {
     auto& api = getLibrary();
-    uint32_t serial = 0;
 
-    if (api.ZTQ_getSerialNumber (&serial) == 0)
+    // A line whose read fails is left out and the report goes on; the first such failure
+    // is the report's outcome, so a report with a gap never passes for a whole one.
+    int firstFailure = 0;
+    const auto succeeded = [&firstFailure] (int code)
+    {
+        if (code != 0 && firstFailure == 0)
+            firstFailure = code;
+
+        return code == 0;
+    };
+
+    if (uint32_t serial = 0; succeeded (api.ZTQ_getSerialNumber (&serial)))
         printLine ("Serial number: " + juce::String (serial));
 
     ZTQDeviceStatus status {};
@@ -316,23 +326,22 @@ juce::Result ZTQVerb::printStatus()
     for (int i = 0; i < 2; ++i)
         printLine ("Amplifier " + juce::String (i + 1) + ": " + amplifierFlags (status.amplifiers[i]));
 
-    // The remaining lines are extras: one that cannot be read is left out.
-    if (uint8_t mode = 0; api.ZTQ_getDigitalIOMode (&mode) == 0)
+    if (uint8_t mode = 0; succeeded (api.ZTQ_getDigitalIOMode (&mode)))
         printLine ("Digital I/O: " + getDigitalIOModeName (mode));
 
-    if (int on = 0; api.ZTQ_getWordClockTerminated (&on) == 0)
+    if (int on = 0; succeeded (api.ZTQ_getWordClockTerminated (&on)))
         printLine ("Word clock termination: " + enabledText (on));
 
-    if (int on = 0; api.ZTQ_getImpedanceMode (&on) == 0)
+    if (int on = 0; succeeded (api.ZTQ_getImpedanceMode (&on)))
         printLine ("Impedance mode: " + enabledText (on));
 
-    if (uint8_t value = 0; api.ZTQ_getAuxOut (&value) == 0)
+    if (uint8_t value = 0; succeeded (api.ZTQ_getAuxOut (&value)))
         printLine ("AUX output: 0x" + hexByte (value));
 
-    if (uint8_t value = 0; api.ZTQ_getAuxIn (&value) == 0)
+    if (uint8_t value = 0; succeeded (api.ZTQ_getAuxIn (&value)))
         printLine ("AUX input: 0x" + hexByte (value));
 
-    return juce::Result::ok();
+    return firstFailure == 0 ? juce::Result::ok() : failureFor (firstFailure);
 }
 
 } // namespace velto::cli

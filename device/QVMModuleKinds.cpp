@@ -165,7 +165,12 @@ bool ZTQAnalogModule::hasExtendedFeatures() const { return true; }
 
 bool ZTQAnalogModule::isValidInputGain (int, int gainCode) const
 {
-    return gainCode >= 1 && gainCode <= 128 && juce::isPowerOfTwo (gainCode);
+    // The linear codes of 0, 10, 20, 30 and 40 dB, as they cross the C interface.
+    for (int code : {1, 3, 10, 31, 100})
+        if (gainCode == code)
+            return true;
+
+    return false;
 }
 
 //==============================================================================

@@ -171,7 +171,7 @@ public:
     juce::String getInputChannelName (int channel) const override;
     UnitValue getFullScaleLevel() const override;
     bool hasExtendedFeatures() const override;
-    /** Takes the powers of two from 1 to 128. */
+    /** Takes the codes 1, 3, 10, 31 and 100 (0, 10, 20, 30 and 40 dB). */
     bool isValidInputGain (int channel, int gainCode) const override;
 };
 

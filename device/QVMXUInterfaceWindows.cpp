@@ -32,7 +32,10 @@ QVMXUInterfaceWindows::QVMXUInterfaceWindows (DriverHandle handle, SharedLock::P
     // A driver that fills part of the record and then fails must not leave a stray product id or firmware.
     if (binding->TUSBAUDIO_GetDeviceProperties (handle, &internal->properties) != 0)
         internal->properties = {};
-    createModules (readModuleTypes());
+
+    juce::Array<int> typeCodes;
+    moduleTypesRead = readModuleTypes (typeCodes);
+    createModules (typeCodes);
 }
 
 QVMXUInterfaceWindows::~QVMXUInterfaceWindows()

@@ -3,8 +3,12 @@
 #include "ClockSource.h"
 #include "QVMXUInterface.h"
 #include "Thesycon.h"
+#include "UnitRegisterLock.h"
 
 #include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
 
 //==============================================================================
 /**
@@ -142,10 +146,20 @@ public:
     /** The number of channels each meter buffer holds. */
     static constexpr int maxMeterChannels = 64;
 
-    /** The type code of each slot, from which the module objects are built. */
+    /** The type code of each slot, from which the module objects are built (empty when the read fails). */
     juce::Array<int> readModuleTypes();
-    /** The type actually fitted in each slot. */
+    /** The same, with the failed read's text. */
+    juce::Result readModuleTypes (juce::Array<int>& typeCodes);
+    /** The type actually fitted in each slot (empty when the read fails). */
     juce::Array<int> readActualModuleTypes();
+    /** The same, with the failed read's text. */
+    juce::Result readActualModuleTypes (juce::Array<int>& typeCodes);
+
+    /** How reading the module types went when the unit was built. A failure means the
+        unit's modules are unknown, not absent: the unit then has no module objects, and
+        nothing read from it may be taken for its configuration.
+    */
+    const juce::Result& getModuleTypesReadResult() const noexcept { return moduleTypesRead; }
     /** The unit's model text, e.g. "QVM-AL", "QVM-M2", "ZTQ". */
     juce::String getModelName() const;
 
@@ -217,7 +231,28 @@ public:
 
     /** "module register": a 16-bit register of the module in slot 0 or 1. */
     juce::Result getModuleRegister (int slot, int registerIndex, juce::uint16& value);
+
+    /** "module register": writes a whole register, under the unit's register lock so
+        that it never lands inside another thread's or process's read-modify-write.
+        Call it without the shared lock held.
+    */
     juce::Result setModuleRegister (int slot, int registerIndex, juce::uint16 value);
+
+    /** Changes some bits of a module register in one step for every thread and
+        process: under the unit's register lock the register is read, change edits the
+        word, and the word is written back. A failed read or lock, or a change that
+        returns a failure, writes nothing and returns that failure. Call it without the
+        shared lock held; change runs on the calling thread with the lock held, so it
+        must not wait for other threads.
+    */
+    juce::Result updateModuleRegister (int slot, int registerIndex, const std::function<juce::Result (juce::uint16& word)>& change);
+
+    /** The unit's register lock, for a sequence of register reads and writes that must
+        not interleave with other writers (a write-back that re-reads first). The lock
+        is made on first use and keyed by the device instance path; take it with a
+        UnitRegisterLock::ScopedHold, outside the shared lock.
+    */
+    UnitRegisterLock& getRegisterLock();
     /** "module flash address": the 24-bit flash address for either slot. */
     juce::Result setModuleFlashAddress (juce::uint32 address);
     /** "module flash data": at most 255 bytes at the current flash address. */
@@ -252,7 +287,10 @@ private:
     juce::Result getSignedWord32 (juce::uint8 entityId, juce::uint8 selector, int channel, juce::int32& value, const juce::String& name);
     juce::Result getFlag (juce::uint8 entityId, juce::uint8 selector, int channel, bool& on, const juce::String& name);
 
-    juce::Array<int> readNibblePair (juce::uint8 selector, const juce::String& name);
+    juce::Result readNibblePair (juce::uint8 selector, const juce::String& name, juce::Array<int>& nibbles);
+
+    juce::Result moduleTypesRead = juce::Result::ok();
+    std::unique_ptr<UnitRegisterLock> registerLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVMXUInterfaceWindows)
 };

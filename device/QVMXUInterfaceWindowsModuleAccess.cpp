@@ -79,9 +79,43 @@ juce::Result QVMXUInterfaceWindows::setModuleRegister (int slot, int registerInd
     if (registerIndex < 0 || registerIndex > 255)
         return juce::Result::fail ("Invalid module register " + juce::String (registerIndex));
 
+    const UnitRegisterLock::ScopedHold hold (getRegisterLock());
+
+    if (!hold.isHeld())
+        return hold.getResult();
+
     juce::uint8 bytes[2];
     LittleEndian::write (value, bytes, 2);
     return setControl (moduleEntity, moduleSelector (slot, Selector::moduleRegister), static_cast<juce::uint8> (registerIndex), bytes, sizeof (bytes), "module register");
+}
+
+juce::Result QVMXUInterfaceWindows::updateModuleRegister (int slot, int registerIndex, const std::function<juce::Result (juce::uint16&)>& change)
+{
+    const UnitRegisterLock::ScopedHold hold (getRegisterLock());
+
+    if (!hold.isHeld())
+        return hold.getResult();
+
+    juce::uint16 word = 0;
+    auto result = getModuleRegister (slot, registerIndex, word);
+
+    if (result.wasOk())
+        result = change (word);
+
+    if (result.wasOk())
+        result = setModuleRegister (slot, registerIndex, word);
+
+    return result;
+}
+
+UnitRegisterLock& QVMXUInterfaceWindows::getRegisterLock()
+{
+    const juce::ScopedLock scopedLock (getLock());
+
+    if (registerLock == nullptr)
+        registerLock = std::make_unique<UnitRegisterLock> (getDeviceInstanceId());
+
+    return *registerLock;
 }
 
 juce::Result QVMXUInterfaceWindows::setModuleFlashAddress (juce::uint32 address)

@@ -267,57 +267,81 @@ juce::Result QVMXUInterfaceWindows::readMeanSquareMeters (juce::uint64* outputMe
 }
 
 //==============================================================================
-juce::Array<int> QVMXUInterfaceWindows::readNibblePair (juce::uint8 selector, const juce::String& name)
+juce::Result QVMXUInterfaceWindows::readNibblePair (juce::uint8 selector, const juce::String& name, juce::Array<int>& nibbles)
 {
+    nibbles.clear();
     juce::uint8 byte = 0;
+    const auto result = getByte (unitEntity, selector, 0, byte, name);
 
-    if (getByte (unitEntity, selector, 0, byte, name).failed())
-        return {};
+    if (result.wasOk())
+        nibbles = {byte & 0x0f, byte >> 4};
 
-    return {byte & 0x0f, byte >> 4};
+    return result;
 }
 
 juce::Array<int> QVMXUInterfaceWindows::readModuleTypes()
 {
+    juce::Array<int> typeCodes;
+    readModuleTypes (typeCodes);
+    return typeCodes;
+}
+
+juce::Result QVMXUInterfaceWindows::readModuleTypes (juce::Array<int>& typeCodes)
+{
+    typeCodes.clear();
+
     if (isZTQ())
-        return ztqModuleTypes();
+    {
+        typeCodes = ztqModuleTypes();
+        return juce::Result::ok();
+    }
 
     if (getFirmwareVersion() < moduleTypesFirmware)
     {
         juce::uint8 status = 0;
-
-        if (getByte (unitEntity, Selector::moduleStatus, 0, status, "module status").failed())
-            return {};
+        const auto result = getByte (unitEntity, Selector::moduleStatus, 0, status, "module status");
 
         // A set bit marks an empty slot: bit 1 for slot 0, bit 0 for slot 1.
-        return {(status & 2) == 0 ? 1 : 0, (status & 1) == 0 ? 1 : 0};
+        if (result.wasOk())
+            typeCodes = {(status & 2) == 0 ? 1 : 0, (status & 1) == 0 ? 1 : 0};
+
+        return result;
     }
 
-    return readNibblePair (Selector::moduleTypes, "module types");
+    return readNibblePair (Selector::moduleTypes, "module types", typeCodes);
 }
 
 juce::Array<int> QVMXUInterfaceWindows::readActualModuleTypes()
 {
+    juce::Array<int> typeCodes;
+    readActualModuleTypes (typeCodes);
+    return typeCodes;
+}
+
+juce::Result QVMXUInterfaceWindows::readActualModuleTypes (juce::Array<int>& typeCodes)
+{
+    typeCodes.clear();
+
     if (hasNoModules())
-        return {};
+        return juce::Result::ok();
 
     const auto firmware = getFirmwareVersion();
 
     // The fixed ZTQ answer is kept for ZTQ units only: a QVM unit whose firmware
     // reaches 0x6000 still has its own modules, so it is asked like any other.
     if (firmware >= fixedZTQTypesFirmware && isZTQ())
-        return ztqModuleTypes();
+    {
+        typeCodes = ztqModuleTypes();
+        return juce::Result::ok();
+    }
 
-    const auto types = firmware >= meanSquareFirmware ? readNibblePair (Selector::actualModuleTypes, "actual module types")
-                                                      : readNibblePair (Selector::moduleTypes, "module types");
+    const auto result = firmware >= meanSquareFirmware ? readNibblePair (Selector::actualModuleTypes, "actual module types", typeCodes)
+                                                       : readNibblePair (Selector::moduleTypes, "module types", typeCodes);
 
-    if (types.isEmpty())
-        return {};
+    if (result.wasOk() && (typeCodes[0] == 14 || typeCodes[0] == 15))
+        return readModuleTypes (typeCodes);
 
-    if (types[0] == 14 || types[0] == 15)
-        return readModuleTypes();
-
-    return types;
+    return result;
 }
 
 juce::String QVMXUInterfaceWindows::getModelName() const

@@ -106,9 +106,11 @@ bool Thesycon::tryLoad (const juce::File& file, const juce::File& stopFolder)
     if (!file.existsAsFile())
         return false;
 
-    if (!isSafeToLoad (file, stopFolder))
+    std::string distrust;
+
+    if (!velto::isTrustedLibraryFile (file.getFullPathName().toStdString(), stopFolder.getFullPathName().toStdString(), &distrust))
     {
-        juce::Logger::writeToLog ("Skipping " + file.getFullPathName() + ": writable by other users");
+        juce::Logger::writeToLog ("Skipping " + file.getFullPathName() + ": " + juce::String (distrust));
         return false;
     }
 

@@ -79,8 +79,9 @@ public:
     /** True when every one of the 32 entry points is bound. */
     bool isComplete() const noexcept { return complete; }
 
-    /** Whether a candidate may be loaded: neither the file nor any folder from its own
-        up to and including stopFolder is writable by users other than its owner.
+    /** Whether a candidate may be loaded: the file, every folder from its own up to and
+        including stopFolder, and whatever a link on the way leads to, are owned by root
+        or the current user and writable by their owner alone.
     */
     static bool isSafeToLoad (const juce::File& candidate, const juce::File& stopFolder);
 

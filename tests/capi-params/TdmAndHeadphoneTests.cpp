@@ -147,3 +147,17 @@ TEST_F (HeadphoneParameter, ImpedanceSelectionUsesTheMonitorControlOfItsSlot)
     EXPECT_EQ (value, 0);
     EXPECT_EQ (QVM_getModuleDoubleParameter (headphoneSlot, 0, &number), QVM_ERROR_NOT_SUPPORTED);
 }
+
+TEST_F (TdmParameters, TheWriteBackKeepsWhatAnotherProcessChangedMeanwhile)
+{
+    EXPECT_EQ (QVM_setModuleIntParameter (tdmSlot, BitsPerFrame, 128), 0);
+    EXPECT_EQ (QVM_setModuleIntParameter (tdmSlot, POSITION, 7), 0);
+
+    // While this state holds its cache, another process inverts SCLK and widens FSYNC.
+    emulator().setModuleRegister (1, tdmSlot, 1, initialControl | (1 << 5));
+    emulator().setModuleRegister (1, tdmSlot, 2, 0x2005);
+    QVM_shutdown();
+
+    EXPECT_EQ (emulator().getModuleRegister (1, tdmSlot, 1), (initialControl & ~(3 << 2)) | (2 << 2) | (1 << 5));
+    EXPECT_EQ (emulator().getModuleRegister (1, tdmSlot, 2), 0x2007);
+}

@@ -88,17 +88,16 @@ TEST (OptionParsing, ConvertsValuesByType)
         const char* valueText;
     };
 
-    for (const auto& c : { Case { "--address=0xff", 1, 255, "ff" },
-                           Case { "--address=0XFF", 1, 255, "0XFF" }, // only a lower-case prefix is dropped
-                           Case { "--address=1ff", 1, 511, "1ff" },
-                           Case { "--address=z-1", 1, 1, "z-1" },
-                           Case { "--module=12", 2, 12, "12" },
-                           Case { "--module= -3x", 2, -3, " -3x" },
-                           Case { "--module=abc", 2, 0, "abc" },
-                           Case { "--wasapi=ON", 3, true, "ON" },
-                           Case { "--wasapi=0", 3, false, "0" },
-                           Case { "--volts=2.5V", 4, 2.5, "2.5V" },
-                           Case { "--aux-in=x", 5, "x", "x" } })
+    for (const auto& c : {Case{"--address=0xff", 1, 255, "ff"},
+                          Case{"--address=0XFF", 1, 255, "0XFF"}, // only a lower-case prefix is dropped
+                          Case{"--address=1ff", 1, 511, "1ff"},
+                          Case{"--address=z-1", 1, 1, "z-1"},
+                          Case{"--module=12", 2, 12, "12"},
+                          Case{"--module= -3x", 2, -3, " -3x"},
+                          Case{"--wasapi=ON", 3, true, "ON"},
+                          Case{"--wasapi=0", 3, false, "0"},
+                          Case{"--volts=2.5V", 4, 2.5, "2.5V"},
+                          Case{"--aux-in=x", 5, "x", "x"}})
     {
         auto table = makeTable();
         ASSERT_TRUE (Verb::parseArguments (makeArguments ({ "device", c.argument }), table).wasOk()) << c.argument;
@@ -116,9 +115,13 @@ TEST (OptionParsing, RefusesUnknownArgumentsAndNonBooleanWords)
         const char* failure;
     };
 
-    for (const auto& c : { Case { "--Clock=usb", "Unknown command line argument '--Clock=usb'" },
-                           Case { "clock", "Unknown command line argument 'clock'" },
-                           Case { "--wasapi=maybe", "Invalid boolean parameter" } })
+    for (const auto& c : {Case{"--Clock=usb", "Unknown command line argument '--Clock=usb'"},
+                          Case{"clock", "Unknown command line argument 'clock'"},
+                          Case{"--wasapi=maybe", "Invalid boolean parameter"},
+                          // An integer without digits would be sent as 0.
+                          Case{"--module=abc", "Invalid value abc"},
+                          Case{"--module=-", "Invalid value -"},
+                          Case{"--module= x1", "Invalid value  x1"}})
     {
         auto table = makeTable();
         EXPECT_EQ (Verb::parseArguments (makeArguments ({ "device", c.argument }), table).getErrorMessage(),
@@ -145,11 +148,21 @@ TEST (OptionParsing, FindsDuplicatesIgnoringCaseAndNamesTheEarlierOne)
         const char* failure;
     };
 
-    for (const auto& c : { Case { { "device", "--clock=usb", "--CLOCK=usb" }, "Duplicate option found: '--clock=usb'" },
-                           Case { { "device", "--x", "--wasapi", "--x=1" }, "Duplicate option found: '--x'" },
-                           Case { { "device", "--clock-source=usb", "--clock=internal" }, "" },
-                           Case { { "device", "device" }, "" } }) // the command word itself is not compared
+    for (const auto& c : {Case{{"device", "--clock=usb", "--CLOCK=usb"}, "Duplicate option found: '--clock=usb'"},
+                          Case{{"device", "--x", "--wasapi", "--x=1"}, "Duplicate option found: '--x'"},
+                          Case{{"device", "--clock-source=usb", "--clock=internal"}, ""},
+                          Case{{"device", "--b", "--a", "--c", "--a", "--b"}, "Duplicate option found: '--b'"},
+                          Case{{"device", "device"}, ""}}) // the command word itself is not compared
         EXPECT_EQ (Verb::checkDuplicates (makeArguments (c.words)).getErrorMessage(), juce::String (c.failure));
+
+    // A long command line is checked as a whole (comparing every pair took about a minute).
+    juce::StringArray many{"device"};
+
+    for (int i = 0; i < 20000; ++i)
+        many.add ("--option" + juce::String (i) + "=1");
+
+    many.add ("--OPTION19999=2");
+    EXPECT_EQ (Verb::checkDuplicates (makeArguments (many)).getErrorMessage(), "Duplicate option found: '--option19999=1'");
 }
 
 TEST (OptionParsing, BooleanWords)
@@ -222,11 +235,31 @@ TEST (OptionParsing, SlotCodes)
 
 TEST (OptionParsing, ResultCodeTextsAndUnknownCodesStillFail)
 {
-    EXPECT_EQ (Verb::errorText (-1), "QVM library not initialized");
-    EXPECT_EQ (Verb::errorText (-7), "USB command failed");
-    EXPECT_EQ (Verb::errorText (-13), "Timed out");
+    const std::pair<int, const char*> texts[] = {
+        { -1, "QVM library not initialized" },
+        { -2, "Invalid input channel" },
+        { -3, "Invalid output channel" },
+        { -4, "Invalid API parameter" },
+        { -5, "Invalid parameter buffer size" },
+        { -6, "QVM not found" },
+        { -7, "USB command failed" },
+        { -8, "Invalid module slot specified" },
+        { -9, "Not supported for this QVM" },
+        { -10, "No TEDS device detected" },
+        { -11, "Invalid value" },
+        { -12, "Missing parameter" },
+        { -13, "Timed out" },
+    };
+
+    for (const auto& [code, text] : texts)
+    {
+        EXPECT_EQ (Verb::errorText (code), text) << code;
+        EXPECT_EQ (Verb::failureFor (code).getErrorMessage(), text) << code;
+    }
+
     EXPECT_EQ (Verb::errorText (-14), "");
-    EXPECT_EQ (Verb::failureFor (-8).getErrorMessage(), "Invalid module slot specified");
+    EXPECT_EQ (Verb::errorText (0), "");
+    EXPECT_EQ (Verb::errorText (1), "");
 
     const auto unknown = Verb::failureFor (-14);
     EXPECT_TRUE (unknown.failed());

@@ -38,7 +38,7 @@ const ModuleCase moduleCases[] = {
     {11, 11, "QVM-T", 10, 10, 48000, false, false, 4, 13, "TDM IN1", "TDM OUT1", "TDM IN10", "TDM OUT10", fullScaleOne, {}},
     {12, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
     {13, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
-    {14, 14, "ZTQ Analog", 8, 4, 192000, true, true, 8, 17, "IN 1", "OUT 1", "IN 8", "OUT 4", 13.5, {1, 2, 4, 8, 16, 32, 64, 128}},
+    {14, 14, "ZTQ Analog", 8, 4, 192000, true, true, 8, 17, "IN 1", "OUT 1", "IN 8", "OUT 4", 13.5, {1, 3, 10, 31, 100}},
     {15, 15, "ZTQ Digital", 2, 2, 192000, true, true, 10, 18, "DIG 1", "DIG 1", "DIG 2", "DIG 2", fullScaleOne, {}},
     {200, 0, "No module", 0, 0, 192000, false, false, -1, -1, "IN1", "OUT1", "IN1", "OUT1", fullScaleOne, {}},
 };

@@ -60,3 +60,43 @@ TEST (LibraryTrust, ALinkMustNotLeadWhereOthersCanWrite)
     EXPECT_FALSE (isTrustedLibraryFile (root / "missing.so", root.getPath()));
     EXPECT_FALSE (isTrustedLibraryFile (open, root.getPath())); // a folder is no library
 }
+
+TEST (LibraryTrust, WhatAnotherUserOwnsIsRefusedAllTheWay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user needs root; run the tests as root to check that a library "
+                        "planted by another user, or in a folder or behind a link of another user, is refused";
+
+    const uid_t otherUser = 65534; // nobody
+    TempFolder root;
+    ::chmod (root.getPath().c_str(), 0755);
+    const auto folder = root / "Velto QVM";
+    ::mkdir (folder.c_str(), 0755);
+    const auto library = makeFile (folder + "/libveltoqvmapi_x64.so");
+
+    // A chain of links: the library found is a link into a second folder, whose link leads on to the file.
+    const auto hop = root / "hop";
+    const auto real = root / "real";
+    ::mkdir (hop.c_str(), 0755);
+    ::mkdir (real.c_str(), 0755);
+    const auto target = makeFile (real + "/libreal.so");
+    ASSERT_EQ (::symlink (target.c_str(), (hop + "/libhop.so").c_str()), 0);
+    const auto linked = folder + "/libVeltoAPI.so";
+    ASSERT_EQ (::symlink ((hop + "/libhop.so").c_str(), linked.c_str()), 0);
+
+    ASSERT_TRUE (isTrustedLibraryFile (library, root.getPath()));
+    ASSERT_TRUE (isTrustedLibraryFile (linked, root.getPath()));
+
+    struct Case
+    {
+        std::string candidate, givenAway;
+    };
+    for (const auto& c : {Case{library, library}, Case{library, folder}, Case{library, root.getPath()}, Case{linked, hop}, Case{linked, target}, Case{linked, real}})
+    {
+        ASSERT_EQ (::chown (c.givenAway.c_str(), otherUser, (gid_t) -1), 0);
+        std::string reason;
+        EXPECT_FALSE (isTrustedLibraryFile (c.candidate, root.getPath(), &reason)) << c.givenAway;
+        EXPECT_NE (reason.find (" is owned by another user"), std::string::npos) << reason;
+        ::chown (c.givenAway.c_str(), 0, (gid_t) -1);
+    }
+}

@@ -1,0 +1,131 @@
+#include "CustomLookAndFeel.h"
+
+#include "Skin.h"
+#include "core/IdentifierTable.h"
+
+CustomLookAndFeel::CustomLookAndFeel()
+    : juce::LookAndFeel_V4 (getLightColourScheme())
+{
+    applySkinColours();
+}
+
+void CustomLookAndFeel::applySkinColours()
+{
+    using namespace juce;
+    const auto& id = getIdentifierTable();
+    const auto skin = [&id] (const Identifier& key)
+    { return getSkinColour (getSkin(), id.MainWindow, key); };
+
+    setColour (ResizableWindow::backgroundColourId, Colour (0xff000000));
+    setColour (PropertyComponent::labelTextColourId, Colour (0xffffffff));
+    setColour (PropertyComponent::backgroundColourId, Colour (0xff000000));
+    setColour (BooleanPropertyComponent::outlineColourId, Colour (0x00ffffff));
+    setColour (BooleanPropertyComponent::backgroundColourId, Colour (0xff000000));
+    setColour (TextPropertyComponent::outlineColourId, Colour (0x00000000));
+    setColour (TextPropertyComponent::backgroundColourId, Colour (0xff000000));
+    setColour (TextPropertyComponent::textColourId, Colour (0xffffffff));
+    setColour (Slider::backgroundColourId, Colour (0xff555555));
+    setColour (Slider::thumbColourId, findColour (Slider::trackColourId));
+    setColour (Slider::textBoxBackgroundColourId, Colour (0xff000000));
+    setColour (Slider::textBoxOutlineColourId, Colour (0xffd3d3d3));
+    setColour (Slider::textBoxHighlightColourId, Colour (0xff00ffff));
+    setColour (Slider::textBoxTextColourId, Colour (0xffffffff));
+    setColour (Label::textWhenEditingColourId, Colour (0xffffffff));
+    setColour (Label::textColourId, Colour (0xffffffff));
+    setColour (TextEditor::focusedOutlineColourId, Colour (0xffe0ffff));
+    setColour (TextEditor::outlineColourId, Colour (0xffd3d3d3));
+    setColour (TextEditor::highlightColourId, Colour (0xff00ffff));
+    setColour (TextEditor::textColourId, Colour (0xffffffff));
+    setColour (TextEditor::highlightedTextColourId, Colour (0xff000000));
+    setColour (TextEditor::backgroundColourId, Colour (0xff000000));
+    setColour (PopupMenu::backgroundColourId, skin (id.MenuBackgroundColor));
+    setColour (PopupMenu::textColourId, skin (id.MenuTextColor));
+    setColour (PopupMenu::headerTextColourId, skin (id.MenuHeaderTextColor));
+    setColour (TextButton::buttonColourId, skin (id.ButtonBaseColor));
+    setColour (TextButton::buttonOnColourId, skin (id.ButtonOnColor));
+    setColour (TextButton::textColourOffId, skin (id.ButtonTextColor));
+    setColour (TextButton::textColourOnId, skin (id.ButtonOnTextColor));
+    setColour (ToggleButton::textColourId, Colour (0xffffffff));
+    setColour (ToggleButton::tickColourId, Colour (0xffffffff));
+    setColour (ToggleButton::tickDisabledColourId, Colour (0xff808080));
+    setColour (ComboBox::backgroundColourId, skin (id.EditorBackgroundColor));
+    setColour (ComboBox::textColourId, skin (id.EditorTextColor));
+    setColour (ComboBox::arrowColourId, skin (id.EditorTextColor));
+    setColour (ComboBox::outlineColourId, skin (id.OutlineColor));
+    setColour (AlertWindow::backgroundColourId, Colour (0xff111111));
+    setColour (AlertWindow::textColourId, Colour (0xffffffff));
+    setColour (AlertWindow::outlineColourId, Colour (0xffeeeeee));
+    setColour (TabbedButtonBar::frontTextColourId, skin (id.TabFrontTextColor));
+    setColour (TabbedButtonBar::tabTextColourId, skin (id.TabTextColor));
+    setColour (TooltipWindow::backgroundColourId, Colour (0xff555555));
+    setColour (HyperlinkButton::textColourId, Colour (0xff6eecfc));
+    setColour (ListBox::backgroundColourId, Colour (0x00000000));
+    setColour (ListBox::textColourId, Colour (0xffffffff));
+    setColour (ListBox::outlineColourId, Colour (0xffcccccc));
+    setColour (TableHeaderComponent::textColourId, Colour (0xffe6e6e6));
+    setColour (TableHeaderComponent::backgroundColourId, Colour (0xff404040));
+}
+
+void CustomLookAndFeel::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour, bool isOpen, bool)
+{
+    juce::Path triangle;
+    triangle.addTriangle (0.0f, 0.0f, 1.0f, isOpen ? 0.0f : 0.5f, isOpen ? 0.5f : 0.0f, 1.0f);
+
+    const auto target = area.reduced (2.0f, area.getHeight() * 0.25f);
+    g.setColour (juce::Colour (0xffcccccc));
+    g.fillPath (triangle, triangle.getTransformToScaleToFit (target, true));
+}
+
+void CustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    if (!isSeparator)
+    {
+        LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    auto line = area.reduced (5, 0);
+    line.removeFromTop (juce::jmin (juce::roundToInt ((float) line.getHeight() * 0.5f - 0.5f), line.getHeight()));
+
+    g.setColour (juce::Colour (0xff999999));
+    g.fillRect (line.removeFromTop (1));
+}
+
+juce::PopupMenu::Options CustomLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (22);
+}
+
+juce::Rectangle<int> CustomLookAndFeel::getPropertyComponentContentPosition (juce::PropertyComponent& component)
+{
+    const auto x = juce::jmin (component.getWidth() / 2, 280);
+    return {x, 0, component.getWidth() - x, component.getHeight() - 1};
+}
+
+void CustomLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName, int, int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags)
+{
+    const auto highlight = header.findColour (juce::TableHeaderComponent::highlightColourId);
+
+    if (isMouseDown)
+        g.fillAll (highlight);
+    else if (isMouseOver)
+        g.fillAll (highlight.withMultipliedAlpha (0.625f));
+
+    juce::Rectangle<int> textArea (4, 0, juce::jmax (0, width - 8), juce::jmax (0, height));
+    const auto sortFlags = juce::TableHeaderComponent::sortedForwards | juce::TableHeaderComponent::sortedBackwards;
+
+    if ((columnFlags & sortFlags) != 0)
+    {
+        juce::Path arrow;
+        const auto forwards = (columnFlags & juce::TableHeaderComponent::sortedForwards) != 0;
+        arrow.addTriangle (0.0f, 0.0f, 0.5f, forwards ? -0.8f : 0.8f, 1.0f, 0.0f);
+
+        const auto arrowArea = textArea.removeFromRight (juce::jmin (textArea.getWidth(), height / 2)).reduced (2);
+        g.setColour (juce::Colour (0x99000000));
+        g.fillPath (arrow, arrow.getTransformToScaleToFit (arrowArea.toFloat(), true));
+    }
+
+    g.setColour (header.findColour (juce::TableHeaderComponent::textColourId));
+    g.setFont (juce::Font ((float) height * 0.5f, juce::Font::bold));
+    g.drawFittedText (columnName, textArea, juce::Justification::centred, 1);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/**
+    The control panel's look: JUCE's LookAndFeel_V4 with the light colour scheme,
+    turned dark by applySkinColours (fixed colours and the skin's MainWindow child),
+    and five drawing details of its own: tree-view arrows, popup-menu separators,
+    combo-box menu rows of 22 pixels, property labels of at most 280 pixels and
+    centred table-header titles.
+
+    The controller owns one instance and makes it every component's default look.
+    It holds no state of its own; the skin is read once, when it is constructed.
+*/
+class CustomLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** Builds the light scheme, then sets the panel's colours. */
+    CustomLookAndFeel();
+
+    /** Sets the panel's colour ids, in an order where a later setting of an id wins. */
+    void applySkinColours();
+
+    //==============================================================================
+    /** A filled triangle, pointing right when closed and down when open. */
+    void drawTreeviewPlusMinusBox (juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour, bool isOpen, bool isMouseOver) override;
+
+    /** JUCE's item drawing; a separator is a one-pixel grey line. */
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour) override;
+
+    /** JUCE's options with 22-pixel items, whatever the height of the box's label. */
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+
+    /** The content starts at half the width, but at most 280 pixels in. */
+    juce::Rectangle<int> getPropertyComponentContentPosition (juce::PropertyComponent&) override;
+
+    /** A column title centred in bold, with a sort arrow at its right when sorted. */
+    void drawTableHeaderColumn (juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName, int columnId, int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLookAndFeel)
+};

@@ -1,0 +1,159 @@
+#include "PaintSupport.h"
+
+#include "core/IdentifierTable.h"
+#include "ui/ExpandButton.h"
+#include "ui/MouseWatcher.h"
+#include "ui/SVGButton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool isLit (juce::Colour c)
+{
+    return c.getAlpha() > 128;
+}
+
+// The chevron of a closed button points right, so it is taller than wide; an open
+// one points down: wider than tall, with its tip (the bottom row) in the middle.
+TEST (ExpandButton, DrawsAnEightByFiveChevronThatPointsDownOnceClicked)
+{
+    ExpandButton button;
+    button.setBounds (100, 100, 20, 20); // away from where a display-less mouse sits
+
+    EXPECT_EQ (button.getName(), "ExpandButton");
+    for (auto quarterTurns : {0, 2})
+    {
+        const auto bounds = button.createChevron ({0, 0, 20, 20}, quarterTurns, juce::RectanglePlacement::centred).getBounds();
+        EXPECT_NEAR (bounds.getWidth(), 8.0f, 1e-4f) << quarterTurns;
+        EXPECT_NEAR (bounds.getHeight(), 5.0f, 1e-4f) << quarterTurns;
+        EXPECT_LT (bounds.getCentre().getDistanceFrom ({10.0f, 10.0f}), 1e-4f) << quarterTurns;
+    }
+
+    const auto closed = velto::test::findPixels (velto::test::paintToImage (button), isLit);
+    EXPECT_LT (closed.getWidth(), closed.getHeight());
+
+    // A click shows the button pressed until it has been painted once and its timer ran.
+    button.triggerClick();
+    ASSERT_TRUE (velto::test::pumpUntil ([&]
+                                         { return button.getToggleState(); }));
+    velto::test::paintToImage (button);
+    ASSERT_TRUE (velto::test::pumpUntil ([&]
+                                         { return !button.isDown(); }));
+
+    const auto image = velto::test::paintToImage (button);
+    const auto open = velto::test::findPixels (image, isLit);
+    EXPECT_GT (open.getWidth(), open.getHeight());
+    EXPECT_NEAR (open.getCentreX(), 10, 1);
+    EXPECT_NEAR (open.getCentreY(), 10, 1);
+
+    const auto tipRow = velto::test::findPixels (image.getClippedImage (open.withY (open.getBottom() - 1).withHeight (1)), isLit);
+    EXPECT_NEAR (open.getX() + tipRow.getCentreX(), 10, 1);
+    EXPECT_LE (tipRow.getWidth(), 4);
+}
+
+//==============================================================================
+// A red square filling its box, so every drawn pixel tells who drew it.
+constexpr auto redSquare = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#ff0000"/></svg>)";
+
+struct TestButton : public SVGButton
+{
+    using SVGButton::paintButton;
+    using SVGButton::SVGButton;
+};
+
+juce::Image paintButton (TestButton& button, bool highlighted, bool down)
+{
+    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    juce::Graphics g (image);
+    button.paintButton (g, highlighted, down);
+    return image;
+}
+
+TEST (SVGButton, FadesTheNormalPictureWithoutBackgroundWhenDisabledOrMissingItsAlternate)
+{
+    const SkinnedIcon icon (getIdentifierTable().BluetoothModule, redSquare, 0.5f);
+    juce::Component parent;
+    TestButton button ("Test", icon);
+    parent.addAndMakeVisible (button);
+    button.setBounds (0, 0, 40, 40);
+
+    const auto expectFaded = [&] (const char* what, bool underTheMouse)
+    {
+        const auto image = paintButton (button, underTheMouse, false);
+        EXPECT_TRUE (image.getPixelAt (1, 1).isTransparent()) << what << ": no background";
+        const auto centre = image.getPixelAt (20, 20);
+        EXPECT_NEAR (centre.getAlpha(), 51, 2) << what;
+        EXPECT_GT (centre.getRed(), 250) << what;
+    };
+
+    button.setEnabled (false);
+    expectFaded ("disabled", true);
+
+    button.setEnabled (true);
+    parent.setEnabled (false);
+    expectFaded ("disabled parent", true);
+
+    parent.setEnabled (true);
+    button.setToggleState (true, juce::dontSendNotification);
+    expectFaded ("toggled without alternate", false);
+}
+
+TEST (SVGButton, FramesThePictureUnderTheMouseAndWhilePressed)
+{
+    const SkinnedIcon icon (getIdentifierTable().BluetoothModule, redSquare, 0.5f);
+    TestButton button ("Test", icon);
+    button.setBounds (0, 0, 40, 40);
+
+    const auto idle = paintButton (button, false, false);
+    EXPECT_TRUE (idle.getPixelAt (5, 5).isTransparent());
+    EXPECT_EQ (velto::test::findPixels (idle, isLit), juce::Rectangle<int> (10, 10, 20, 20));
+
+    const auto over = paintButton (button, true, false);
+    EXPECT_EQ (over.getPixelAt (1, 20).getARGB(), 0xff666666u); // ButtonOutlineColor
+    EXPECT_EQ (over.getPixelAt (5, 5).getARGB(), 0xff454545u);  // ButtonOverColor
+    EXPECT_EQ (velto::test::findPixels (over, [] (juce::Colour c)
+                                        { return c.getRed() > 200; }),
+               juce::Rectangle<int> (9, 9, 22, 22));
+
+    const auto down = paintButton (button, true, true);
+    EXPECT_EQ (down.getPixelAt (5, 5).getARGB(), 0xff383838u); // ButtonDownColor
+}
+
+//==============================================================================
+TEST (MouseWatcher, ClearsAStaleHoverOnItsCheck)
+{
+    juce::Component component;
+    component.setSize (50, 50);
+    MouseWatcher watcher;
+    watcher.watch (component);
+
+    // An enter without an exit, as when the pointer leaves through a vanished child.
+    watcher.mouseEnter (velto::test::makeMouseEvent (component));
+    EXPECT_TRUE (watcher.isMouseOver());
+
+    EXPECT_TRUE (velto::test::pumpUntil ([&]
+                                         { return !watcher.isMouseOver(); }));
+}
+
+TEST (MouseWatcher, DoesNothingOnceTheComponentIsDeleted)
+{
+    auto component = std::make_unique<juce::Component>();
+    juce::Component bystander;
+    const auto event = velto::test::makeMouseEvent (bystander);
+
+    {
+        MouseWatcher watcher;
+        watcher.watch (*component);
+        watcher.mouseEnter (event);
+        ASSERT_TRUE (watcher.isMouseOver());
+
+        component.reset(); // while the check runs
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+        EXPECT_TRUE (watcher.isMouseOver()); // the check did nothing
+
+        watcher.mouseExit (event);
+        EXPECT_TRUE (watcher.isMouseOver()); // and so did the exit
+    }
+}
+} // namespace
