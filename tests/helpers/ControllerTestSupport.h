@@ -141,15 +141,27 @@ inline const std::vector<std::string> noUnits;
     Emulated units of the given profiles, a private settings folder and a Controller
     built and wired in the application's order (connect, first refresh, then the
     Controller listens), with the fakes above in place. The clock is the test's.
+
+    beforeConnecting runs on the built Controller before it is wired; storedSettings
+    edits the settings an earlier run left on disk, before the Controller is built.
 */
 class TestController
 {
 public:
-    explicit TestController (const std::vector<std::string>& profiles = {"default"}, std::function<void (Controller&)> beforeConnecting = {})
+    explicit TestController (const std::vector<std::string>& profiles = {"default"},
+                             std::function<void (Controller&)> beforeConnecting = {},
+                             std::function<void (juce::ValueTree)> storedSettings = {})
         : emulatorFolder (profiles),
           configHome ("XDG_CONFIG_HOME", folder.getPath())
     {
         emulator().setMetersMoving (false);
+
+        if (storedSettings)
+        {
+            Settings earlierRun;
+            storedSettings (earlierRun.getTree());
+        }
+
         controller = std::make_unique<Controller> (shell, [this]
                                                    { return now; });
 

@@ -261,6 +261,32 @@ TEST (Commander, ClearedListIsStoredAtTheEnd)
     EXPECT_EQ (saved[ids.RecentFiles].toString(), "");
 }
 
+// The File menu holds the session commands, the recent files only while a unit is
+// connected, and Exit; the Help menu holds About.
+TEST (Commander, MainMenuItems)
+{
+    auto itemTexts = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+            texts.add (items.getItem().isSeparator ? "-" : items.getItem().text);
+        return texts.joinIntoString ("|");
+    };
+
+    TestController withUnit ({"default"});
+    auto* menu = withUnit->getCommander().getMainMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (menu->getMenuBarNames(), juce::StringArray ({"File", "Help"}));
+    EXPECT_EQ (itemTexts (menu->getMenuForIndex (0, "File")),
+               "New session|Open a session file|Open recent session|Save session file|Save session file as...|-|Exit");
+    EXPECT_EQ (itemTexts (menu->getMenuForIndex (1, "Help")), "About Control Panel");
+    EXPECT_EQ (itemTexts (menu->getMenuForIndex (2, "")), "");
+
+    TestController withoutUnit (velto::test::noUnits);
+    EXPECT_EQ (itemTexts (withoutUnit->getCommander().getMainMenu()->getMenuForIndex (0, "File")),
+               "New session|Open a session file|Save session file|Save session file as...|-|Exit");
+}
+
 // The recent submenu prunes files that are gone from the list itself.
 TEST (Commander, RecentMenuDropsFilesThatAreGone)
 {
