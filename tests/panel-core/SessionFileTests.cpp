@@ -59,6 +59,13 @@ std::string bytesOf (const juce::File& file)
     return block.toString().toStdString();
 }
 
+/** Checks write number n (from 1) of a list, which must have that many. */
+void expectNthWrite (const Strings& writes, size_t n, const std::string& expected)
+{
+    ASSERT_GE (writes.size(), n);
+    EXPECT_EQ (writes[n - 1], expected);
+}
+
 /** The files in a folder, hidden ones too. */
 juce::StringArray namesIn (const juce::File& folder)
 {
@@ -283,7 +290,7 @@ TEST (SessionFiles, ZTQSettingsClockAndGainsReload)
     EXPECT_EQ (s.messageText(), "");
     // Sent, then sent again by the tree listener when ClockSource takes the new value.
     EXPECT_EQ (s.writesTo (161, 139), (Strings{"SET 161/139/0 05", "SET 161/139/0 05"}));
-    EXPECT_EQ (s.writesTo (161, 130)[1], "SET 161/130/1 1f");
+    expectNthWrite (s.writesTo (161, 130), 2, "SET 161/130/1 1f");
     // A freshly loaded file's values are texts, so each ZTQ setting is written again.
     EXPECT_EQ (s.writesTo (176, 147), Strings{"SET 176/147/0 01"});
     EXPECT_EQ (s.writesTo (176, 146).size(), 1u);
@@ -393,7 +400,7 @@ TEST (SessionFiles, ANewSessionResetsTheUnitOnlyWhenTheDriverTakesTheDefaultBuff
         EXPECT_EQ (s.document().getFile(), juce::File());
         EXPECT_FALSE (s.document().hasChangedSinceSaved());
         EXPECT_EQ (s.settings.getTree()[Settings::getLastSessionFileKey ("QVM-AL")].toString(), "");
-        EXPECT_EQ (s.writesTo (161, 130).front(), "SET 161/130/0 01");
+        expectNthWrite (s.writesTo (161, 130), 1, "SET 161/130/0 01");
         EXPECT_EQ (s.emulator().getAsioSettings().preferredBufferSize, 512u);
         EXPECT_EQ (s.session->getMicGain (s.session->findInputChannel (0)), 1.0f);
     }
@@ -428,7 +435,7 @@ TEST (SessionFiles, WithoutABufferListFromTheDriverTheBufferIsLeftAlone)
     s.emulator().clearRequestLog();
     ASSERT_TRUE (load (s, file).wasOk());
     EXPECT_EQ (s.messageText(), "");
-    EXPECT_EQ (s.writesTo (161, 130).front(), "SET 161/130/0 0a");
+    expectNthWrite (s.writesTo (161, 130), 1, "SET 161/130/0 0a");
     EXPECT_EQ (s.emulator().getAsioSettings().preferredBufferSize, 1024u);
 
     s.session->newSession();
