@@ -106,9 +106,14 @@ TEST (SessionFiles, SaveAndLoadGiveBackTheUnitByteForByte)
     for (size_t i = 0; i < bytes.size(); ++i)
     {
         if (bytes[i] == '\n')
+        {
             ASSERT_TRUE (i > 0 && bytes[i - 1] == '\r') << "a line feed without CR at " << i;
+        }
+
         if (bytes[i] == '\r')
+        {
             ASSERT_TRUE (i + 1 < bytes.size() && bytes[i + 1] == '\n') << "a CR without line feed at " << i;
+        }
     }
 
     const auto saved = velto::session::parse (bytes.data(), bytes.size());
@@ -501,4 +506,20 @@ TEST (SessionFiles, TheLastFileOfAModelIsAbsoluteOrNone)
     EXPECT_EQ (s.document().getLastDocumentOpened(), juce::File());
     s.document().setLastDocumentOpened (juce::File ("/data/other.qvmsession"));
     EXPECT_EQ (s.settings.getTree()[key].toString(), "/data/lab.qvmsession");
+}
+
+TEST (SessionFiles, WithoutAUnitALoadChangesOnlyTheTreeEachInputInItsPlace)
+{
+    EmulatedSession s ({"default:slots=al"});
+    s.session->refresh();
+    s.session->setMicGain (s.session->findInputChannel (3), 10.0f);
+    const auto file = save (s, "saved.qvmsession");
+    s.session->setMicGain (s.session->findInputChannel (3), 100.0f);
+    s.dropUnits();
+    s.emulator().clearRequestLog();
+
+    ASSERT_TRUE (load (s, file).wasOk());
+    EXPECT_EQ ((double) s.session->getInputTree ({0, 3, 3})[ids.MicGain], 10.0);
+    EXPECT_EQ ((double) s.session->getInputTree ({0, 0, 0})[ids.MicGain], 1.0);
+    EXPECT_EQ (s.requests (false), Strings());
 }
