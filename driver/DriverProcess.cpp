@@ -2,6 +2,7 @@
 #include "UnitControls.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -27,6 +28,15 @@ namespace
     __attribute__ ((destructor)) void unloadDriver()
     {
         DriverProcess::unload();
+    }
+
+    // Registered when the watcher first starts, so it runs before the destructors of
+    // every static object made until then, the host program's too (exit handlers run
+    // in reverse order of registration): the watcher never reads a destroyed object.
+    void stopWatchingAtExit()
+    {
+        if (auto* process = instance.load())
+            process->stopWatching();
     }
 } // namespace
 
@@ -71,14 +81,24 @@ void DriverProcess::unload()
     if (process == nullptr)
         return;
 
-    if (process->watcher.joinable())
+    process->stopWatching();
+    delete process;
+}
+
+void DriverProcess::stopWatching()
+{
     {
-        process->stopping = true;
-        setEvent (process->wakeDescriptor);
-        process->watcher.join();
+        std::lock_guard<std::recursive_mutex> guard (mutex);
+        watchingEnded = true;
     }
 
-    delete process;
+    // Joined outside the mutex: the watcher takes it to deliver.
+    if (watcher.joinable())
+    {
+        stopping = true;
+        setEvent (wakeDescriptor);
+        watcher.join();
+    }
 }
 
 StateStore& DriverProcess::store()
@@ -162,8 +182,15 @@ void DriverProcess::startWatching()
     store();
     ensureReceiver();
 
-    if (! watcher.joinable() && wakeDescriptor >= 0)
-        watcher = std::thread ([this] { watch(); });
+    if (watcher.joinable() || wakeDescriptor < 0 || watchingEnded)
+        return;
+
+    static bool stopsAtExit = false;
+
+    if (! stopsAtExit)
+        stopsAtExit = std::atexit (stopWatchingAtExit) == 0;
+
+    watcher = std::thread ([this] { watch(); });
 }
 
 void DriverProcess::ensureReceiver()

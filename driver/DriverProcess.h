@@ -22,7 +22,8 @@ namespace velto::emu
     A watcher thread, started by the first event registration, listens on the
     state folder's broadcast bus: other processes announce plug-and-play and
     device notifications there, and the watcher sets this process's registered
-    events. Every entry point runs under one process-wide mutex.
+    events. It is stopped and joined first thing at exit, and when the library is
+    unloaded. Every entry point runs under one process-wide mutex.
 */
 class DriverProcess
 {
@@ -35,6 +36,12 @@ public:
 
     /** Stops the watcher and deletes the instance, if there is one. */
     static void unload();
+
+    /** Stops and joins the watcher for good, if it runs; the instance stays usable.
+        Runs first thing at exit (see startWatching), so the watcher has ended before
+        any static object it might read is destroyed. Call without holding the mutex.
+    */
+    void stopWatching();
 
     ~DriverProcess();
 
@@ -69,7 +76,9 @@ public:
     std::vector<uint8_t> loadedImage;
     bool imageLoaded = false;
 
-    /** Starts the watcher when it does not run yet. Call under the mutex. */
+    /** Starts the watcher when it does not run yet and has not been stopped for good.
+        Call under the mutex.
+    */
     void startWatching();
 
 private:
@@ -85,6 +94,7 @@ private:
     std::string busFolder;
     std::shared_ptr<BroadcastReceiver> receiver;  ///< opened before a registration returns, so no message is missed
     std::atomic<bool> stopping { false };
+    bool watchingEnded = false; ///< set under the mutex: the watcher never starts again
     int wakeDescriptor = -1;
     std::thread watcher;
 };

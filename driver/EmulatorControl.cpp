@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -495,44 +496,75 @@ std::vector<uint8_t> Emulator::buildFirmwareImage (uint32_t version, size_t size
 }
 
 //==============================================================================
-ScopedEmulatorFolder::ScopedEmulatorFolder (const std::vector<std::string>& profileTexts)
+ScopedEmulatorFolder::ScopedVariable::ScopedVariable (const char* variableName, const std::string& value)
+    : name (variableName)
 {
-    const char* base = std::getenv ("VELTO_TEST_TMP");
-    std::string root = base != nullptr && *base != 0 ? base : "/tmp";
-    ::mkdir (root.c_str(), 0711);
-    std::string pattern = root + "/velto-emu-XXXXXX";
-
-    if (::mkdtemp (pattern.data()) == nullptr)
-        throw EmulatorError ("cannot make a temporary folder in " + root);
-
-    path = pattern;
-
-    if (const char* previous = std::getenv ("VELTO_EMU_STATE_DIR"))
+    if (const char* previous = std::getenv (name))
     {
         hadPreviousValue = true;
         previousValue = previous;
     }
 
-    ::setenv ("VELTO_EMU_STATE_DIR", path.c_str(), 1);
-    emu = std::make_unique<Emulator> (path);
-    emu->reset (profileTexts);
+    ::setenv (name, value.c_str(), 1);
+}
+
+ScopedEmulatorFolder::ScopedVariable::~ScopedVariable()
+{
+    if (hadPreviousValue)
+        ::setenv (name, previousValue.c_str(), 1);
+    else
+        ::unsetenv (name);
+}
+
+ScopedEmulatorFolder::ScopedEmulatorFolder (const std::vector<std::string>& profileTexts)
+{
+    const char* base = std::getenv ("VELTO_TEST_TMP");
+    std::string parent = base != nullptr && *base != 0 ? base : "/tmp";
+    ::mkdir (parent.c_str(), 0711);
+    std::string pattern = parent + "/velto-emu-XXXXXX";
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw EmulatorError ("cannot make a temporary folder in " + parent);
+
+    root = pattern;
+    path = root + "/state";
+    runtimePath = root + "/runtime";
+
+    try
+    {
+        for (const auto& folder : { path, runtimePath, root + "/xdg-state", root + "/xdg-config" })
+            if (::mkdir (folder.c_str(), 0700) != 0)
+                throw EmulatorError ("cannot make the folder " + folder);
+
+        stateVariable = std::make_unique<ScopedVariable> ("VELTO_EMU_STATE_DIR", path);
+        runtimeVariable = std::make_unique<ScopedVariable> ("XDG_RUNTIME_DIR", runtimePath);
+        emu = std::make_unique<Emulator> (path);
+        emu->reset (profileTexts);
+    }
+    catch (...)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root, ignored);
+        throw;
+    }
 }
 
 ScopedEmulatorFolder::~ScopedEmulatorFolder()
 {
-    // The bus folder goes too once no listener is left in it; a live one keeps it.
-    if (const auto bus = emu->getBusFolder(); ! bus.empty())
-        ::rmdir (bus.c_str());
-
     emu.reset();
+    runtimeVariable.reset();
+    stateVariable.reset();
 
-    if (hadPreviousValue)
-        ::setenv ("VELTO_EMU_STATE_DIR", previousValue.c_str(), 1);
-    else
-        ::unsetenv ("VELTO_EMU_STATE_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all (root, ignored);
+}
 
-    removeFiles (path, "");
-    ::rmdir (path.c_str());
+std::map<std::string, std::string> ScopedEmulatorFolder::getProgramEnvironment() const
+{
+    return { { "VELTO_EMU_STATE_DIR", path },
+             { "XDG_RUNTIME_DIR", runtimePath },
+             { "XDG_STATE_HOME", root + "/xdg-state" },
+             { "XDG_CONFIG_HOME", root + "/xdg-config" } };
 }
 
 } // namespace velto::emu

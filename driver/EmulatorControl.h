@@ -251,9 +251,12 @@ private:
 };
 
 /**
-    For tests: a private temporary state folder, named by VELTO_EMU_STATE_DIR for
-    the scope's life and reset to the given profiles; the variable's old value is
-    put back and the folder removed at the end.
+    For tests: private temporary folders for the emulator's state and for the broadcast
+    bus, named by VELTO_EMU_STATE_DIR and XDG_RUNTIME_DIR for the scope's life, with the
+    state reset to the given profiles, so neither the test nor the programs it starts
+    reach the user's own units or bus. Programs get private state and settings folders
+    too (getProgramEnvironment). At the end the variables' old values are put back and
+    everything the folders hold is removed, sockets of listeners still open among it.
 */
 class ScopedEmulatorFolder
 {
@@ -264,12 +267,33 @@ public:
     ScopedEmulatorFolder (const ScopedEmulatorFolder&) = delete;
     ScopedEmulatorFolder& operator= (const ScopedEmulatorFolder&) = delete;
 
+    /** The state folder. */
     const std::string& getPath() const noexcept { return path; }
+
+    /** The runtime folder (XDG_RUNTIME_DIR) that holds the bus of this scope. */
+    const std::string& getRuntimePath() const noexcept { return runtimePath; }
+
+    /** The variables for a program the test starts: the emulator's state folder and bus
+        of this scope, and private state (XDG_STATE_HOME) and settings (XDG_CONFIG_HOME) folders.
+    */
+    std::map<std::string, std::string> getProgramEnvironment() const;
+
     Emulator& emulator() { return *emu; }
 
 private:
-    std::string path, previousValue;
-    bool hadPreviousValue = false;
+    /** Sets a variable for the scope's life, keeping its old value. */
+    struct ScopedVariable
+    {
+        ScopedVariable (const char* name, const std::string& value);
+        ~ScopedVariable();
+
+        const char* name;
+        std::string previousValue;
+        bool hadPreviousValue = false;
+    };
+
+    std::string root, path, runtimePath;
+    std::unique_ptr<ScopedVariable> stateVariable, runtimeVariable;
     std::unique_ptr<Emulator> emu;
 };
 

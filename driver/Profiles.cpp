@@ -2,7 +2,6 @@
 #include "TEDSImageWriter.h"
 
 #include <cstdlib>
-#include <functional>
 
 namespace velto::emu
 {
@@ -13,7 +12,7 @@ namespace
     {
         const char* name;
         const char* description;
-        std::function<void (UnitProfile&)> apply;
+        void (*apply) (UnitProfile&);
     };
 
     void setSlots (UnitProfile& p, uint8_t slot0, uint8_t slot1)
@@ -22,38 +21,35 @@ namespace
         p.actualModuleTypes = { slot0, slot1 };
     }
 
-    const std::vector<NamedProfile>& namedProfiles()
-    {
-        static const std::vector<NamedProfile> profiles {
-            { "default", "QVM unit, analog + combination module, microphone TEDS on input 1 (channel 0), firmware 0x5038",
-              [] (UnitProfile&) {} },
-            { "mic", "QVM unit, analog + microphone module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleMicrophone); } },
-            { "line", "QVM unit, line + analog module", [] (UnitProfile& p) { setSlots (p, moduleLine, moduleAnalog); } },
-            { "speaker", "QVM unit, speaker + analog module", [] (UnitProfile& p) { setSlots (p, moduleSpeaker, moduleAnalog); } },
-            { "headphone", "QVM unit, analog + headphone module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleHeadphone); } },
-            { "tdm", "QVM unit, TDM (type 6) + analog module", [] (UnitProfile& p) { setSlots (p, moduleTdm, moduleAnalog); } },
-            { "bluetooth", "QVM unit, analog + Bluetooth module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleBluetooth); } },
-            { "empty-slot", "QVM unit, analog module and an empty slot 1", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleNone); } },
-            { "ztq", "ZTQ unit (product id 176), ZTQ analog + ZTQ digital module, firmware 0x6805",
-              [] (UnitProfile& p)
-              {
-                  p.productId = ztqProductId;
-                  p.firmwareVersion = 0x6805;
-                  setSlots (p, moduleZtqAnalog, moduleZtqDigital);
-              } },
-            { "fw-below-112", "QVM unit with firmware 100 (module status byte, no calibration block), analog module only",
-              [] (UnitProfile& p) { p.firmwareVersion = 100; setSlots (p, moduleAnalog, moduleNone); } },
-            { "fw-below-3000", "QVM unit with firmware 0x2037 (family below 0x3000)", [] (UnitProfile& p) { p.firmwareVersion = 0x2037; } },
-            { "fw-below-4820", "QVM unit with firmware 0x4037 (no actual module types, no mean-square meters)",
-              [] (UnitProfile& p) { p.firmwareVersion = 0x4037; } },
-            { "fw-6000", "QVM unit with firmware 0x6010 (at or above 0x6000)", [] (UnitProfile& p) { p.firmwareVersion = 0x6010; } },
-            { "locked", "locked QVM unit (firmware 0x4836: bit 0x800 set, older than 0x4838)",
-              [] (UnitProfile& p) { p.firmwareVersion = 0x4836; } },
-            { "usb-mode", "QVM unit in USB mode 1 (enumerated, not served)", [] (UnitProfile& p) { p.usbMode = 1; } },
-        };
-
-        return profiles;
-    }
+    // Plain constant data with nothing to destroy at exit: the driver's watcher thread may
+    // still read the table (building a default unit) while a process ends.
+    const NamedProfile namedProfiles[] {
+        { "default", "QVM unit, analog + combination module, microphone TEDS on input 1 (channel 0), firmware 0x5038",
+          [] (UnitProfile&) {} },
+        { "mic", "QVM unit, analog + microphone module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleMicrophone); } },
+        { "line", "QVM unit, line + analog module", [] (UnitProfile& p) { setSlots (p, moduleLine, moduleAnalog); } },
+        { "speaker", "QVM unit, speaker + analog module", [] (UnitProfile& p) { setSlots (p, moduleSpeaker, moduleAnalog); } },
+        { "headphone", "QVM unit, analog + headphone module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleHeadphone); } },
+        { "tdm", "QVM unit, TDM (type 6) + analog module", [] (UnitProfile& p) { setSlots (p, moduleTdm, moduleAnalog); } },
+        { "bluetooth", "QVM unit, analog + Bluetooth module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleBluetooth); } },
+        { "empty-slot", "QVM unit, analog module and an empty slot 1", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleNone); } },
+        { "ztq", "ZTQ unit (product id 176), ZTQ analog + ZTQ digital module, firmware 0x6805",
+          [] (UnitProfile& p)
+          {
+              p.productId = ztqProductId;
+              p.firmwareVersion = 0x6805;
+              setSlots (p, moduleZtqAnalog, moduleZtqDigital);
+          } },
+        { "fw-below-112", "QVM unit with firmware 100 (module status byte, no calibration block), analog module only",
+          [] (UnitProfile& p) { p.firmwareVersion = 100; setSlots (p, moduleAnalog, moduleNone); } },
+        { "fw-below-3000", "QVM unit with firmware 0x2037 (family below 0x3000)", [] (UnitProfile& p) { p.firmwareVersion = 0x2037; } },
+        { "fw-below-4820", "QVM unit with firmware 0x4037 (no actual module types, no mean-square meters)",
+          [] (UnitProfile& p) { p.firmwareVersion = 0x4037; } },
+        { "fw-6000", "QVM unit with firmware 0x6010 (at or above 0x6000)", [] (UnitProfile& p) { p.firmwareVersion = 0x6010; } },
+        { "locked", "locked QVM unit (firmware 0x4836: bit 0x800 set, older than 0x4838)",
+          [] (UnitProfile& p) { p.firmwareVersion = 0x4836; } },
+        { "usb-mode", "QVM unit in USB mode 1 (enumerated, not served)", [] (UnitProfile& p) { p.usbMode = 1; } },
+    };
 
     uint8_t moduleFromLetter (char letter)
     {
@@ -122,7 +118,7 @@ std::vector<std::pair<std::string, std::string>> profileDescriptions()
 {
     std::vector<std::pair<std::string, std::string>> list;
 
-    for (const auto& named : namedProfiles())
+    for (const auto& named : namedProfiles)
         list.emplace_back (named.name, named.description);
 
     return list;
@@ -133,7 +129,7 @@ UnitProfile profile (const std::string& text)
     const auto colon = text.find (':');
     const auto name = text.substr (0, colon);
 
-    for (const auto& named : namedProfiles())
+    for (const auto& named : namedProfiles)
     {
         if (name != named.name)
             continue;

@@ -14,7 +14,6 @@ void ApiFixture::start (const std::string& profile)
     static void* const driverPin = ::dlopen (VELTO_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (driverPin, nullptr) << ::dlerror();
 
-    ::setenv ("XDG_RUNTIME_DIR", runtimeFolder.getPath().c_str(), 1);
     emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder> (std::vector<std::string> { profile });
     QVM_initialize();
     emulator().clearRequestLog();

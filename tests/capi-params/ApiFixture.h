@@ -15,7 +15,8 @@ namespace velto::test
 
 /**
     A library state on one emulated unit in private folders: the emulator's state
-    and the broadcast bus (so a shutdown never reaches a running control panel).
+    and the broadcast bus (the emulator's scope names both, so a shutdown never
+    reaches a running control panel).
     The request log starts empty after QVM_initialize.
 */
 class ApiFixture : public ::testing::Test
@@ -41,7 +42,6 @@ protected:
     static int moduleRegisterSelector (int slot) { return (slot << 7) | 3; }
 
 private:
-    TempFolder runtimeFolder;
     std::unique_ptr<velto::emu::ScopedEmulatorFolder> emulatorFolder;
 };
 

@@ -1,5 +1,7 @@
 #include "ApiFixture.h"
 
+#include <functional>
+
 using namespace velto::test;
 using namespace QVMParameter;
 
@@ -146,4 +148,34 @@ TEST_F (DeviceParameters, AUnitWhoseModulesCouldNotBeReadSaysSoInTheErrorText)
     QVM_initialize();
     EXPECT_EQ (lastError(), "");
     EXPECT_EQ (QVM_getNumInputChannels(), 8);
+}
+
+TEST_F (DeviceParameters, ChannelParametersRefuseNullResultsAndNegativeChannelsWithoutARequest)
+{
+    start ("default");
+    int value = 7;
+
+    struct Case
+    {
+        const char* call;
+        std::function<int()> run;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "get input, null result", [] { return QVM_getInputChannelIntParameter (0, InputCalibrationSignal, nullptr); }, QVM_ERROR_NULL_POINTER },
+        { "get output, null result", [] { return QVM_getOutputChannelIntParameter (0, 0, OutputAmplifierMode, nullptr); }, QVM_ERROR_NULL_POINTER },
+        { "get input, channel -1", [&] { return QVM_getInputChannelIntParameter (-1, InputCalibrationSignal, &value); }, QVM_ERROR_INVALID_INPUT_CHANNEL },
+        { "set input, channel -1", [] { return QVM_setInputChannelIntParameter (-1, InputCalibrationSignal, 1); }, QVM_ERROR_INVALID_INPUT_CHANNEL },
+        { "get output, channel -1", [&] { return QVM_getOutputChannelIntParameter (0, -1, OutputAmplifierMode, &value); }, QVM_ERROR_INVALID_OUTPUT_CHANNEL },
+        { "set output, channel -1", [] { return QVM_setOutputChannelIntParameter (0, -1, OutputAmplifierMode, 1); }, QVM_ERROR_INVALID_OUTPUT_CHANNEL },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.run(), c.expected) << c.call;
+        EXPECT_EQ (requestCount(), 0u) << c.call;
+    }
+
+    EXPECT_EQ (value, 0) << "a refused read gives 0";
 }

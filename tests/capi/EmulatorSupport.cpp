@@ -14,7 +14,7 @@ namespace
 {
     struct Session
     {
-        velto::test::TempFolder runtimeFolder, scratchFolder;
+        velto::test::TempFolder scratchFolder;
         std::unique_ptr<velto::emu::ScopedEmulatorFolder> emulatorFolder;
         std::unique_ptr<velto::BroadcastReceiver> receiver;
     };
@@ -40,8 +40,7 @@ int emuSetUp (const char* profile)
     {
         session = std::make_unique<Session>();
 
-        // The bus folder must be private to this test so parallel tests never hear each other.
-        ::setenv ("XDG_RUNTIME_DIR", session->runtimeFolder.getPath().c_str(), 1);
+        // The emulator's scope names a private bus folder too, so parallel tests never hear each other.
         session->emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder> (profilesOf (profile));
         session->receiver = std::make_unique<velto::BroadcastReceiver>();
         return session->receiver->isOpen() ? 0 : -1;

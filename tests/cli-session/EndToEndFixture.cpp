@@ -31,18 +31,27 @@ void CliEndToEnd::SetUp()
     if (!isSuiteBuilt())
         GTEST_SKIP() << "libVeltoAPI.so or the emulating driver is not built";
 
-    emu = std::make_unique<velto::emu::Emulator> (state.getPath());
+    emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder>();
     useUnit ("default");
 #else
     GTEST_SKIP() << "the emulator's control API is not built";
 #endif
 }
 
+std::map<std::string, std::string> CliEndToEnd::programEnvironment() const
+{
+#if VELTO_HAVE_EMULATOR_CONTROL
+    return emulatorFolder->getProgramEnvironment();
+#else
+    return {};
+#endif
+}
+
 void CliEndToEnd::useUnit (const std::string& profile)
 {
 #if VELTO_HAVE_EMULATOR_CONTROL
-    emu->reset (std::vector<std::string>{profile});
-    emu->setMetersMoving (false);
+    emulator().reset (std::vector<std::string>{profile});
+    emulator().setMetersMoving (false);
 #else
     juce::ignoreUnused (profile);
 #endif
@@ -50,7 +59,7 @@ void CliEndToEnd::useUnit (const std::string& profile)
 
 std::vector<std::string> CliEndToEnd::veltocli (const std::vector<std::string>& arguments) const
 {
-    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, {{"VELTO_EMU_STATE_DIR", state.getPath()}}, work.getPath());
+    const auto outcome = runProcess (VELTO_CLI_PROGRAM, arguments, programEnvironment(), work.getPath());
     EXPECT_EQ (outcome.standardError, "");
     auto lines = outcome.lines();
     dropBanner (lines);
@@ -73,7 +82,7 @@ int CliEndToEnd::countWrites()
 {
     int writes = 0;
 
-    for (const auto& request : emu->requestLog())
+    for (const auto& request : emulator().requestLog())
         writes += request.isSet ? 1 : 0;
 
     return writes;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ namespace velto::test
 {
 
 /** Runs the real veltocli, with the real VeltoAPI and the emulating driver beside it,
-    against a private emulator state folder holding the units a test asks for.
-    Tests skip while any of those is not built.
+    against a private emulator state folder holding the units a test asks for, with
+    private runtime, state and settings folders. Tests skip while any of those is not built.
 */
 class CliEndToEnd : public ::testing::Test
 {
@@ -42,18 +43,21 @@ protected:
 #if VELTO_HAVE_EMULATOR_CONTROL
     velto::emu::Emulator& emulator()
     {
-        return *emu;
+        return emulatorFolder->emulator();
     }
 
     /** How many SET requests reached the unit since the log was last cleared. */
     int countWrites();
 #endif
 
-    TempFolder state, work;
+    /** The private emulator, runtime, state and settings folders for a program the test starts. */
+    std::map<std::string, std::string> programEnvironment() const;
+
+    TempFolder work;
 
 private:
 #if VELTO_HAVE_EMULATOR_CONTROL
-    std::unique_ptr<velto::emu::Emulator> emu;
+    std::unique_ptr<velto::emu::ScopedEmulatorFolder> emulatorFolder;
 #endif
 };
 

@@ -1,6 +1,6 @@
 // Runs of the real veltocli that once lost settings or reported a failure as success:
 // faults injected into the emulated unit, hostile files and arguments, output that
-// cannot be written. Each run has a time limit and its own runtime folder.
+// cannot be written. Each run has a time limit and its own runtime, state and settings folders.
 #include "EndToEndFixture.h"
 
 #include <juce_core/juce_core.h>
@@ -39,7 +39,9 @@ protected:
         // The shell only sends the program's output elsewhere; "timeout" ends a run that hangs.
         Lines command{"-s", "KILL", "60", "/bin/sh", "-c", redirect.empty() ? "exec \"$0\" \"$@\"" : "exec \"$0\" \"$@\" > " + redirect, VELTO_CLI_PROGRAM};
         command.insert (command.end(), arguments.begin(), arguments.end());
-        return runProcess ("/usr/bin/timeout", command, {{"VELTO_EMU_STATE_DIR", state.getPath()}, {"XDG_RUNTIME_DIR", runtime.getPath()}, {"ASAN_OPTIONS", childSanitizerOptions()}}, work.getPath());
+        auto environment = programEnvironment();
+        environment["ASAN_OPTIONS"] = childSanitizerOptions();
+        return runProcess ("/usr/bin/timeout", command, environment, work.getPath());
     }
 
     /** VeltoAPI keeps its logger for the life of the process on purpose; once the program
@@ -72,8 +74,6 @@ protected:
 
         return count;
     }
-
-    TempFolder runtime;
 };
 
 constexpr int getOnly = 1, setOnly = 2;

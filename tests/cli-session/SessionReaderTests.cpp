@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using velto::cli::MicVerb;
 using velto::cli::SessionReader;
 using Step = SessionReader::Step;
@@ -212,6 +214,52 @@ TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
     auto root = SessionReader::parse (session ({}));
     root.setProperty ("ClockSource", "7", nullptr);
     EXPECT_EQ (SessionReader::plan (root, unit.facts(), steps).getErrorMessage(), "Invalid ClockSource: '7'");
+}
+
+TEST (SessionReader, EveryCheckedValueIsTakenUpToItsBoundsAndRefusedPastThem)
+{
+    // Each file holds the value in place of the %; the unit's range is 0, its frames 256 bits.
+    struct Bounds
+    {
+        const char* key;
+        const char* file;
+        std::array<const char*, 4> values; // refused below, lowest taken, highest taken, refused above
+    };
+
+    const Bounds bounds[] = {
+        {"ClockSource", "<VeltoQVMSession ClockSource=\"%\"/>", {"0", "1", "4", "5"}},
+        {"AUX_OUTPUT", "<VeltoQVMSession><Modules><ComboModule AUX_OUTPUT=\"%\"/></Modules></VeltoQVMSession>", {"-1", "0", "255", "256"}},
+        {"TARGET_MILLIVOLTS", "<VeltoQVMSession><Modules><ComboModule TARGET_MILLIVOLTS=\"%\"/></Modules></VeltoQVMSession>", {"599", "600", "5000", "5001"}},
+        {"DC_CURRENT_RANGE", "<VeltoQVMSession><Modules><ComboModule DC_CURRENT_RANGE=\"%\"/></Modules></VeltoQVMSession>", {"-1", "0", "3", "4"}},
+        {"OVER_CURRENT_THRESHOLD_AMPERES", "<VeltoQVMSession><Modules><ComboModule DC_CURRENT_RANGE=\"0\" OVER_CURRENT_THRESHOLD_AMPERES=\"%\"/></Modules></VeltoQVMSession>",
+         {"-0.000001", "0", "0.000255", "0.000256"}},
+        {"BitsPerFrame", "<VeltoQVMSession><Modules><TDM><ControlRegister BitsPerFrame=\"%\"/></TDM></Modules></VeltoQVMSession>", {"63", "64", "256", "257"}},
+        {"BitsPerWord", "<VeltoQVMSession><Modules><TDM><ControlRegister BitsPerWord=\"%\"/></TDM></Modules></VeltoQVMSession>", {"23", "24", "32", "33"}},
+        {"OutputShiftBits", "<VeltoQVMSession><Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"%\"/></TDM></Modules></VeltoQVMSession>", {"0", "1", "7", "8"}},
+        {"WIDTH", "<VeltoQVMSession><Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister WIDTH=\"%\"/></TDM></Modules></VeltoQVMSession>", {"0", "1", "63", "64"}},
+        {"POSITION", "<VeltoQVMSession><Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister POSITION=\"%\"/></TDM></Modules></VeltoQVMSession>", {"-1", "0", "63", "64"}},
+    };
+
+    for (const auto& b : bounds)
+    {
+        for (size_t i = 0; i < b.values.size(); ++i)
+        {
+            FakeUnit unit;
+            std::vector<Step> steps;
+            const auto* value = b.values[i];
+            const auto result = planText (juce::String (b.file).replace ("%", value), unit, steps);
+
+            if (i == 1 || i == 2)
+            {
+                EXPECT_TRUE (result.wasOk()) << b.key << "=" << value << ": " << result.getErrorMessage();
+                EXPECT_FALSE (steps.empty()) << b.key << "=" << value;
+            }
+            else
+            {
+                EXPECT_TRUE (result.getErrorMessage().startsWith ("Invalid " + juce::String (b.key))) << b.key << "=" << value << ": " << result.getErrorMessage();
+            }
+        }
+    }
 }
 
 TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)

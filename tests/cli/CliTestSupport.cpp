@@ -42,12 +42,17 @@ InstalledProgram::InstalledProgram (const std::string& libraryToInstall)
 {
     copyFile (VELTO_CLI_PROGRAM, folder / "veltocli");
     copyFile (libraryToInstall, folder / "libVeltoAPI.so");
-    ::mkdir ((folder / "work").c_str(), 0700);
+    for (const auto* name : { "work", "runtime", "state", "config" })
+        ::mkdir ((folder / name).c_str(), 0700);
 }
 
 ProcessOutcome InstalledProgram::run (const std::vector<std::string>& arguments) const
 {
-    return runProcess (folder / "veltocli", arguments, {}, folder / "work");
+    const std::map<std::string, std::string> environment { { "XDG_RUNTIME_DIR", folder / "runtime" },
+                                                           { "XDG_STATE_HOME", folder / "state" },
+                                                           { "VELTO_EMU_STATE_DIR", folder / "state/velto-emu" },
+                                                           { "XDG_CONFIG_HOME", folder / "config" } };
+    return runProcess (folder / "veltocli", arguments, environment, folder / "work");
 }
 
 } // namespace velto::test

@@ -19,7 +19,8 @@ std::string readGoldenFile (const std::string& name);
 void copyFile (const std::string& from, const std::string& to);
 
 /** A private folder holding a copy of veltocli and, beside it as libVeltoAPI.so,
-    the given library: the program binds that library before any other.
+    the given library: the program binds that library before any other. The program
+    runs with private runtime, state and settings folders inside it.
 */
 class InstalledProgram
 {

@@ -4,6 +4,7 @@
 // Skipped while VeltoAPI or the emulating driver is not built.
 #include "CliTestSupport.h"
 #include "driver/EmulatorControl.h"
+#include "platform/BroadcastBus.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -62,7 +63,9 @@ protected:
 
     ProcessOutcome veltocli (const std::vector<std::string>& arguments)
     {
-        return runProcess (VELTO_CLI_PROGRAM, arguments, { { "VELTO_EMU_STATE_DIR", emulatorFolder->getPath() }, { "ASAN_OPTIONS", childSanitizerOptions() } }, work.getPath());
+        auto environment = emulatorFolder->getProgramEnvironment();
+        environment["ASAN_OPTIONS"] = childSanitizerOptions();
+        return runProcess (VELTO_CLI_PROGRAM, arguments, environment, work.getPath());
     }
 
     /** VeltoAPI keeps its logger for the life of the process on purpose; once the program
@@ -135,6 +138,19 @@ TEST_F (EndToEnd, WithoutAUnitOnlyTheUsageWorks)
     const auto usage = veltocli ({ "device" });
     EXPECT_EQ (usage.exitStatus, 0);
     EXPECT_NE (usage.standardOutput.find ("device command: Device-level configuration"), std::string::npos);
+}
+
+TEST_F (EndToEnd, AChangeIsAnnouncedOnTheTestsOwnBus)
+{
+    // The program runs with this test's runtime folder, so its announcement reaches no
+    // control panel of the user's session.
+    velto::BroadcastReceiver bus (emulatorFolder->getRuntimePath() + "/velto");
+    ASSERT_TRUE (bus.isOpen()) << bus.getError();
+
+    expectLines ({ "mic", "--gain=20" }, { "Set MIC1 gain to 20 dB" });
+    std::string text;
+    EXPECT_TRUE (bus.receive (text, 10000));
+    EXPECT_EQ (text, "Velto QVM control change");
 }
 
 TEST_F (EndToEnd, FrameworkFailuresEndWithStatusOne)

@@ -235,11 +235,31 @@ TEST (OptionParsing, SlotCodes)
 
 TEST (OptionParsing, ResultCodeTextsAndUnknownCodesStillFail)
 {
-    EXPECT_EQ (Verb::errorText (-1), "QVM library not initialized");
-    EXPECT_EQ (Verb::errorText (-7), "USB command failed");
-    EXPECT_EQ (Verb::errorText (-13), "Timed out");
+    const std::pair<int, const char*> texts[] = {
+        { -1, "QVM library not initialized" },
+        { -2, "Invalid input channel" },
+        { -3, "Invalid output channel" },
+        { -4, "Invalid API parameter" },
+        { -5, "Invalid parameter buffer size" },
+        { -6, "QVM not found" },
+        { -7, "USB command failed" },
+        { -8, "Invalid module slot specified" },
+        { -9, "Not supported for this QVM" },
+        { -10, "No TEDS device detected" },
+        { -11, "Invalid value" },
+        { -12, "Missing parameter" },
+        { -13, "Timed out" },
+    };
+
+    for (const auto& [code, text] : texts)
+    {
+        EXPECT_EQ (Verb::errorText (code), text) << code;
+        EXPECT_EQ (Verb::failureFor (code).getErrorMessage(), text) << code;
+    }
+
     EXPECT_EQ (Verb::errorText (-14), "");
-    EXPECT_EQ (Verb::failureFor (-8).getErrorMessage(), "Invalid module slot specified");
+    EXPECT_EQ (Verb::errorText (0), "");
+    EXPECT_EQ (Verb::errorText (1), "");
 
     const auto unknown = Verb::failureFor (-14);
     EXPECT_TRUE (unknown.failed());

@@ -31,6 +31,16 @@ struct OneUnit
     QVMXUInterfaceWindows::Ptr unit;
 };
 
+juce::StringArray toJuce (const std::vector<std::string>& texts)
+{
+    juce::StringArray result;
+
+    for (const auto& text : texts)
+        result.add (text);
+
+    return result;
+}
+
 std::vector<uint8_t> calibrationBlock (const std::vector<uint8_t>& nameBytes, bool goodCRC)
 {
     std::vector<uint8_t> block (32, 0);
@@ -98,6 +108,87 @@ TEST (Registers, FirmwareRulesDecideWhichRequestsAreSent)
 
         EXPECT_TRUE (unit.readCalibrationBlock().wasOk());
         EXPECT_EQ (describeRequests (one.takeLog()), c.calibration);
+    }
+}
+
+TEST (Registers, EveryFirmwareRuleTurnsAtItsThreshold)
+{
+    using U = QVMXUInterfaceWindows;
+
+    const auto toText = [] (const std::vector<velto::emu::RequestRecord>& log)
+    { return toJuce (describeRequests (log)).joinIntoString (", "); };
+
+    const auto requestsOf = [&] (OneUnit& one, const std::function<void (U&)>& action)
+    {
+        one.takeLog();
+        action (*one.unit);
+        return toText (one.takeLog());
+    };
+
+    // What a rule makes the unit do, as text: the requests it sends, or what it answers.
+    struct Rule
+    {
+        const char* what;
+        const char* lastWithout;
+        const char* firstWith;
+        std::function<juce::String (OneUnit&)> observe;
+        juce::String without, with;
+    };
+
+    juce::uint8 byte = 0;
+    juce::uint64 squares[2][64];
+    std::vector<uint8_t> block (32);
+
+    // clang-format off
+    const Rule rules[] = {
+        {"module types instead of the module status byte", "default:fw=6f", "default:fw=70",
+         [&] (OneUnit& one) { return toText (one.takeLog()); }, // the construction's requests
+         "GET 161/129, GET 161/138", "GET 161/138, GET 161/138"},
+        {"calibration flash block", "default:fw=6f", "default:fw=70",
+         [&] (OneUnit& one)
+         {
+             juce::String refusal;
+             const auto requests = requestsOf (one, [&] (U& u) { refusal = u.getCalibrationFlashBlock (block.data()).getErrorMessage(); });
+             return requests.isEmpty() ? refusal : requests;
+         },
+         "Not supported", "GET 161/137"},
+        {"clock source and lock status controls", "default:fw=2fff", "default:fw=3000",
+         [&] (OneUnit& one) { return requestsOf (one, [&] (U& u) { u.getClockSource (byte); u.getLockStatus (byte); u.setClockSource (2); }); },
+         "", "GET 161/139, GET 161/141, SET 161/139"},
+        {"USB clock offered", "default:fw=2fff", "default:fw=3000",
+         [&] (OneUnit& one) { return juce::String (one.unit->getClockSources().size()) + " sources"; },
+         "1 sources", "2 sources"},
+        {"stored name read", "default:fw=2fff", "default:fw=3000",
+         [&] (OneUnit& one) { return requestsOf (one, [] (U& u) { u.readCalibrationBlock(); }); },
+         "", "GET 161/137"},
+        {"extended features of the analog module", "default:fw=2fff", "default:fw=3000",
+         [&] (OneUnit& one) { return juce::String (one.unit->getModules()[0]->hasExtendedFeatures() ? "yes" : "no"); },
+         "no", "yes"},
+        {"clock status", "default:fw=3808", "default:fw=3809",
+         [&] (OneUnit& one) { return juce::String (one.unit->hasClockStatus() ? "yes" : "no"); },
+         "no", "yes"},
+        {"mean-square meters", "default:fw=481f", "default:fw=4820",
+         [&] (OneUnit& one) { return requestsOf (one, [&] (U& u) { u.readMeanSquareMeters (squares[0], squares[1]); }); },
+         "", "GET 161/162, GET 161/163"},
+        {"actual module types", "default:fw=481f", "default:fw=4820",
+         [&] (OneUnit& one) { return requestsOf (one, [] (U& u) { u.readActualModuleTypes(); }); },
+         "GET 161/138", "GET 161/145"},
+        {"fixed ZTQ module types", "ztq:fw=5fff", "ztq:fw=6000",
+         [&] (OneUnit& one) { return requestsOf (one, [] (U& u) { u.readActualModuleTypes(); }); },
+         "GET 161/145", ""},
+    };
+    // clang-format on
+
+    for (const auto& rule : rules)
+    {
+        SCOPED_TRACE (rule.what);
+
+        for (const auto& [profile, expected] : {std::make_pair (rule.lastWithout, rule.without), std::make_pair (rule.firstWith, rule.with)})
+        {
+            OneUnit one (profile); // one at a time: a new emulator folder ends the handles of the last
+            ASSERT_NE (one.unit, nullptr) << profile;
+            EXPECT_EQ (rule.observe (one), expected) << profile;
+        }
     }
 }
 
@@ -383,22 +474,25 @@ TEST (Registers, ZTQDeviceStatusAndSerialNumber)
 
 TEST (Registers, EveryNamedControlHasItsAddressLengthAndName)
 {
-    OneUnit one ("ztq"); // 6 outputs and 10 inputs; firmware with every control
-    auto& unit = *one.unit;
+    // A ZTQ unit (6 outputs, 10 inputs) has every control but the module-type reads, which
+    // a QVM unit makes, and the module status, which only firmware below 112 reads.
+    std::unique_ptr<OneUnit> one;
     const auto driverText = emulatorStatusText (velto::emu::statusInjectedFailure);
     using U = QVMXUInterfaceWindows;
 
     struct Case
     {
+        const char* profile;
         std::function<juce::Result (U&)> request;
         bool isSet;
         int entity, selector, channel;
         uint32_t length;
         juce::String name;
-        std::vector<uint8_t> sent; // SET only
+        std::vector<uint8_t> sent;  // SET only
+        size_t requestsBefore = 0;  // made first, and succeeding
     };
 
-    juce::uint8 byte = 0;
+    juce::uint8 byte = 0, source = 255;
     bool flag = false;
     int mode = 0;
     juce::int32 word = 0;
@@ -406,87 +500,110 @@ TEST (Registers, EveryNamedControlHasItsAddressLengthAndName)
     juce::uint32 serial = 0;
     juce::uint32 peaks[2][64];
     juce::uint64 squares[2][64];
-    std::vector<uint8_t> buffer (128, 0);
+    std::vector<uint8_t> buffer (128, 0), flash (5, 0x5a);
     U::DeviceStatus status;
     juce::MemoryBlock teds;
 
+    // The module-type reads give a list, empty when the read failed; the log tells why.
+    const juce::String emptyList = "(empty list)";
+    const auto listRead = [&] (const juce::Array<int>& types)
+    { return types.isEmpty() ? juce::Result::fail (emptyList) : juce::Result::ok(); };
+
     // clang-format off
     const Case cases[] = {
-        {[&] (U& u) { return u.getInputGain (3, byte); }, false, 161, 130, 3, 1, "MIC gain 3", {}},
-        {[&] (U& u) { return u.setInputGain (3, 0x164); }, true, 161, 130, 3, 1, "MIC gain 3", {0x64}},
-        {[&] (U& u) { return u.getConstantCurrentState (2, flag); }, false, 161, 131, 2, 1, "CCP 2", {}},
-        {[&] (U& u) { return u.setConstantCurrentState (2, true); }, true, 161, 131, 2, 1, "CCP 2", {1}},
-        {[&] (U& u) { return u.setAmpGain (1, 0x107); }, true, 161, 132, 1, 1, "AMP gain 1", {7}},
-        {[&] (U& u) { return u.getAmpGain (1, byte); }, false, 161, 132, 1, 1, "AMP gain 1", {}},
-        {[&] (U& u) { return u.readTEDS (2, teds); }, false, 161, 133, 2, 128, "TEDS 2", {}},
-        {[&] (U& u) { return u.getLockStatus (byte); }, false, 161, 141, 0, 1, "lock status", {}},
-        {[&] (U& u) { return u.getHeadphoneMonitor (1, mode); }, false, 161, 143, 1, 1, "headphone monitor", {}},
-        {[&] (U& u) { return u.setHeadphoneMonitor (0, 2); }, true, 161, 143, 0, 1, "headphone monitor", {1}},
-        {[&] (U& u) { return u.readPeakMeters (peaks[0], peaks[1]); }, false, 161, 160, 0, 24, "output peak meters", {}},
-        {[&] (U& u) { return u.readMeanSquareMeters (squares[0], squares[1]); }, false, 161, 162, 0, 48, "mean square meters", {}},
-        {[&] (U& u) { return u.getCalibrationFlashBlock (buffer.data()); }, false, 161, 137, 127, 32, "calibration flash block", {}},
-        {[&] (U& u) { return u.setFlashSectorBase (0x04030201); }, true, 161, 19, 0, 4, "extended flash sector buffer", {1, 2, 3, 4}},
-        {[&] (U& u) { return u.writeFlashPage (128, buffer.data()); }, true, 161, 18, 2, 64, "extended flash sector buffer", std::vector<uint8_t> (64, 0)},
-        {[&] (U& u) { return u.getZTQSerialNumber (serial); }, false, 176, 128, 0, 4, "ZTQ Serial Number", {}},
-        {[&] (U& u) { return u.getAnalogOutputMode (1, word); }, false, 176, 64, 1, 4, "Analog output mode 1", {}},
-        {[&] (U& u) { return u.setAnalogOutputMode (1, 0x01020304); }, true, 176, 64, 1, 4, "Analog output mode 1", {4, 3, 2, 1}},
-        {[&] (U& u) { return u.getDCCoupling (2, flag); }, false, 176, 48, 2, 1, "DC Coupling 2", {}},
-        {[&] (U& u) { return u.setDCCoupling (2, true); }, true, 176, 48, 2, 1, "DC Coupling 2", {1}},
-        {[&] (U& u) { return u.getAuxOut (byte); }, false, 176, 112, 0, 1, "ZTQ AUX out", {}},
-        {[&] (U& u) { return u.setAuxOut (0x1a5); }, true, 176, 112, 0, 1, "ZTQ AUX out", {0xa5}},
-        {[&] (U& u) { return u.getAuxIn (byte); }, false, 176, 113, 0, 1, "ZTQ AUX in", {}},
-        {[&] (U& u) { return u.getDeviceStatus (status); }, false, 176, 144, 0, 8, "device status", {}},
-        {[&] (U& u) { return u.clearAmpAlarm (1); }, true, 176, 145, 0, 1, "Clear Alarm AMP1", {1}},
-        {[&] (U& u) { return u.getWordClockTermination (flag); }, false, 176, 146, 0, 1, " word clock termination", {}},
-        {[&] (U& u) { return u.setWordClockTermination (true); }, true, 176, 146, 0, 1, " word clock termination", {1}},
-        {[&] (U& u) { return u.getDigitalIOMode (byte); }, false, 176, 147, 0, 1, "digital IO mode", {}},
-        {[&] (U& u) { return u.setDigitalIOMode (2); }, true, 176, 147, 0, 1, "digital IO mode", {2}},
-        {[&] (U& u) { return u.getImpedanceMode (mode); }, false, 176, 148, 0, 1, "Impedance mode", {}},
-        {[&] (U& u) { return u.setImpedanceMode (3); }, true, 176, 148, 0, 1, "Impedance mode", {3}},
-        {[&] (U& u) { return u.i2cRead (1, buffer.data(), 4); }, false, 176, 17, 1, 4, "I2C read", {}},
-        {[&] (U& u) { return u.i2cWrite (1, buffer.data(), 2); }, true, 176, 17, 1, 2, "I2C write", {0, 0}},
-        {[&] (U& u) { return u.getCalibrationSignal (byte); }, false, 176, 34, 0, 1, "Device calibration signal", {}},
-        {[&] (U& u) { return u.setCalibrationSignal (1); }, true, 176, 34, 0, 1, "Device calibration signal", {1}},
-        {[&] (U& u) { return u.getInputCalibration (3, byte); }, false, 176, 50, 3, 1, "calibration enable 3", {}},
-        {[&] (U& u) { return u.setInputCalibration (3, 0x101); }, true, 176, 50, 3, 1, "Input calibration 3", {1}},
-        {[&] (U& u) { return u.getInputMode (2, word); }, false, 176, 49, 2, 4, "Input mode 2", {}},
-        {[&] (U& u) { return u.setInputMode (2, 1); }, true, 176, 49, 2, 4, "Input mode 2", {1, 0, 0, 0}},
-        {[&] (U& u) { return u.getModuleRegister (1, 6, reg); }, false, 164, 131, 6, 2, "module register", {}},
-        {[&] (U& u) { return u.readModuleFlash (0, buffer.data(), 16); }, false, 164, 5, 16, 16, "module flash data", {}},
-        {[&] (U& u) { return u.resetModule (0); }, true, 164, 1, 0, 1, "module reset", {0}},
-        {[&] (U& u) { return u.setModuleFlashAddress (0x0a0b0c); }, true, 164, 4, 0, 3, "module flash address", {0x0c, 0x0b, 0x0a}},
+        {"ztq", [&] (U& u) { return u.getInputGain (3, byte); }, false, 161, 130, 3, 1, "MIC gain 3", {}},
+        {"ztq", [&] (U& u) { return u.setInputGain (3, 0x164); }, true, 161, 130, 3, 1, "MIC gain 3", {0x64}},
+        {"ztq", [&] (U& u) { return u.getConstantCurrentState (2, flag); }, false, 161, 131, 2, 1, "CCP 2", {}},
+        {"ztq", [&] (U& u) { return u.setConstantCurrentState (2, true); }, true, 161, 131, 2, 1, "CCP 2", {1}},
+        {"ztq", [&] (U& u) { return u.setAmpGain (1, 0x107); }, true, 161, 132, 1, 1, "AMP gain 1", {7}},
+        {"ztq", [&] (U& u) { return u.getAmpGain (1, byte); }, false, 161, 132, 1, 1, "AMP gain 1", {}},
+        {"ztq", [&] (U& u) { return u.readTEDS (2, teds); }, false, 161, 133, 2, 128, "TEDS 2", {}},
+        {"ztq", [&] (U& u) { return u.getClockSource (source); }, false, 161, 139, 0, 1, "clock source 255", {}},
+        {"ztq", [&] (U& u) { return u.setClockSource (5); }, true, 161, 139, 0, 1, "clock source 5", {5}},
+        {"ztq", [&] (U& u) { return u.getLockStatus (byte); }, false, 161, 141, 0, 1, "lock status", {}},
+        {"ztq", [&] (U& u) { return u.getHeadphoneMonitor (1, mode); }, false, 161, 143, 1, 1, "headphone monitor", {}},
+        {"ztq", [&] (U& u) { return u.setHeadphoneMonitor (0, 2); }, true, 161, 143, 0, 1, "headphone monitor", {1}},
+        {"ztq", [&] (U& u) { return u.readPeakMeters (peaks[0], peaks[1]); }, false, 161, 160, 0, 24, "output peak meters", {}},
+        {"ztq", [&] (U& u) { return u.readPeakMeters (peaks[0], peaks[1]); }, false, 161, 161, 0, 40, "input peak meters", {}, 1},
+        {"ztq", [&] (U& u) { return u.readMeanSquareMeters (squares[0], squares[1]); }, false, 161, 162, 0, 48, "mean square meters", {}},
+        {"ztq", [&] (U& u) { return u.readMeanSquareMeters (squares[0], squares[1]); }, false, 161, 163, 0, 80, "mean square meters", {}, 1},
+        {"fw-below-112", [&] (U& u) { return listRead (u.readModuleTypes()); }, false, 161, 129, 0, 1, "module status", {}},
+        {"default", [&] (U& u) { return listRead (u.readModuleTypes()); }, false, 161, 138, 0, 1, "module types", {}},
+        {"default", [&] (U& u) { return listRead (u.readActualModuleTypes()); }, false, 161, 145, 0, 1, "actual module types", {}},
+        {"ztq", [&] (U& u) { return u.getCalibrationFlashBlock (buffer.data()); }, false, 161, 137, 127, 32, "calibration flash block", {}},
+        {"ztq", [&] (U& u) { return u.setFlashSectorBase (0x04030201); }, true, 161, 19, 0, 4, "extended flash sector buffer", {1, 2, 3, 4}},
+        {"ztq", [&] (U& u) { return u.writeFlashPage (128, buffer.data()); }, true, 161, 18, 2, 64, "extended flash sector buffer", std::vector<uint8_t> (64, 0)},
+        {"ztq", [&] (U& u) { return u.getZTQSerialNumber (serial); }, false, 176, 128, 0, 4, "ZTQ Serial Number", {}},
+        {"ztq", [&] (U& u) { return u.getAnalogOutputMode (1, word); }, false, 176, 64, 1, 4, "Analog output mode 1", {}},
+        {"ztq", [&] (U& u) { return u.setAnalogOutputMode (1, 0x01020304); }, true, 176, 64, 1, 4, "Analog output mode 1", {4, 3, 2, 1}},
+        {"ztq", [&] (U& u) { return u.getDCCoupling (2, flag); }, false, 176, 48, 2, 1, "DC Coupling 2", {}},
+        {"ztq", [&] (U& u) { return u.setDCCoupling (2, true); }, true, 176, 48, 2, 1, "DC Coupling 2", {1}},
+        {"ztq", [&] (U& u) { return u.getAuxOut (byte); }, false, 176, 112, 0, 1, "ZTQ AUX out", {}},
+        {"ztq", [&] (U& u) { return u.setAuxOut (0x1a5); }, true, 176, 112, 0, 1, "ZTQ AUX out", {0xa5}},
+        {"ztq", [&] (U& u) { return u.getAuxIn (byte); }, false, 176, 113, 0, 1, "ZTQ AUX in", {}},
+        {"ztq", [&] (U& u) { return u.getDeviceStatus (status); }, false, 176, 144, 0, 8, "device status", {}},
+        {"ztq", [&] (U& u) { return u.clearAmpAlarm (1); }, true, 176, 145, 0, 1, "Clear Alarm AMP1", {1}},
+        {"ztq", [&] (U& u) { return u.getWordClockTermination (flag); }, false, 176, 146, 0, 1, " word clock termination", {}},
+        {"ztq", [&] (U& u) { return u.setWordClockTermination (true); }, true, 176, 146, 0, 1, " word clock termination", {1}},
+        {"ztq", [&] (U& u) { return u.getDigitalIOMode (byte); }, false, 176, 147, 0, 1, "digital IO mode", {}},
+        {"ztq", [&] (U& u) { return u.setDigitalIOMode (2); }, true, 176, 147, 0, 1, "digital IO mode", {2}},
+        {"ztq", [&] (U& u) { return u.getImpedanceMode (mode); }, false, 176, 148, 0, 1, "Impedance mode", {}},
+        {"ztq", [&] (U& u) { return u.setImpedanceMode (3); }, true, 176, 148, 0, 1, "Impedance mode", {3}},
+        {"ztq", [&] (U& u) { return u.i2cSetup (0x50, 0x0102, 2); }, true, 176, 16, 0, 6, "I2C setup", {0x50, 0, 2, 1, 2, 0}},
+        {"ztq", [&] (U& u) { return u.i2cRead (1, buffer.data(), 4); }, false, 176, 17, 1, 4, "I2C read", {}},
+        {"ztq", [&] (U& u) { return u.i2cWrite (1, buffer.data(), 2); }, true, 176, 17, 1, 2, "I2C write", {0, 0}},
+        {"ztq", [&] (U& u) { return u.getCalibrationSignal (byte); }, false, 176, 34, 0, 1, "Device calibration signal", {}},
+        {"ztq", [&] (U& u) { return u.setCalibrationSignal (1); }, true, 176, 34, 0, 1, "Device calibration signal", {1}},
+        {"ztq", [&] (U& u) { return u.getInputCalibration (3, byte); }, false, 176, 50, 3, 1, "calibration enable 3", {}},
+        {"ztq", [&] (U& u) { return u.setInputCalibration (3, 0x101); }, true, 176, 50, 3, 1, "Input calibration 3", {1}},
+        {"ztq", [&] (U& u) { return u.getInputMode (2, word); }, false, 176, 49, 2, 4, "Input mode 2", {}},
+        {"ztq", [&] (U& u) { return u.setInputMode (2, 1); }, true, 176, 49, 2, 4, "Input mode 2", {1, 0, 0, 0}},
+        {"ztq", [&] (U& u) { return u.getModuleRegister (1, 6, reg); }, false, 164, 131, 6, 2, "module register", {}},
+        {"ztq", [&] (U& u) { return u.setModuleRegister (1, 6, 0x1234); }, true, 164, 131, 6, 2, "module register", {0x34, 0x12}},
+        {"ztq", [&] (U& u) { return u.readModuleFlash (0, buffer.data(), 16); }, false, 164, 5, 16, 16, "module flash data", {}},
+        {"ztq", [&] (U& u) { return u.writeModuleFlash (1, flash.data(), 5); }, true, 164, 133, 5, 5, "module flash data", flash},
+        {"ztq", [&] (U& u) { return u.resetModule (0); }, true, 164, 1, 0, 1, "module reset", {0}},
+        {"ztq", [&] (U& u) { return u.setModuleFlashAddress (0x0a0b0c); }, true, 164, 4, 0, 3, "module flash address", {0x0c, 0x0b, 0x0a}},
     };
     // clang-format on
 
-    one.takeLog();
-
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name.toStdString() + (c.isSet ? " (SET)" : " (GET)"));
+        SCOPED_TRACE (c.name.toStdString() + (c.isSet ? " (SET " : " (GET ") + std::to_string (c.entity) + "/" + std::to_string (c.selector) + ")");
+        // One unit at a time: a new emulator folder ends the handles of the last.
+        if (one == nullptr || one->emu().listUnits()[0].profile.name != std::string (c.profile))
+        {
+            one.reset();
+            one = std::make_unique<OneUnit> (c.profile);
+        }
+
+        one->takeLog();
         velto::emu::ControlFault fault;
         fault.entity = c.entity;
         fault.selector = c.selector;
         fault.channel = c.channel;
         fault.direction = c.isSet ? 2 : 1;
-        one.emu().injectFault (fault);
+        one->emu().injectFault (fault);
 
         LogCapture logged;
-        const auto result = c.request (unit);
+        const auto result = c.request (*one->unit);
         const auto expected = (c.isSet ? "Error setting " : "Error getting ") + c.name + ": " + driverText;
-        EXPECT_EQ (result.getErrorMessage(), expected);
+        const bool isListRead = c.name == "module status" || c.name.endsWith ("module types");
+        EXPECT_EQ (result.getErrorMessage(), isListRead ? emptyList : expected);
         EXPECT_EQ (logged.getLines(), juce::StringArray (expected));
 
-        const auto log = one.takeLog();
-        ASSERT_EQ (log.size(), 1u);
-        EXPECT_EQ (log[0].isSet, c.isSet);
-        EXPECT_EQ (log[0].entity, c.entity);
-        EXPECT_EQ (log[0].selector, c.selector);
-        EXPECT_EQ (log[0].channel, c.channel);
-        EXPECT_EQ (log[0].length, c.length);
+        const auto log = one->takeLog();
+        ASSERT_EQ (log.size(), c.requestsBefore + 1);
+        EXPECT_EQ (log.back().isSet, c.isSet);
+        EXPECT_EQ (log.back().entity, c.entity);
+        EXPECT_EQ (log.back().selector, c.selector);
+        EXPECT_EQ (log.back().channel, c.channel);
+        EXPECT_EQ (log.back().length, c.length);
+        EXPECT_EQ (log.back().status, velto::emu::statusInjectedFailure);
 
         if (c.isSet)
         {
-            EXPECT_EQ (log[0].bytes, c.sent);
+            EXPECT_EQ (log.back().bytes, c.sent);
         }
     }
 }

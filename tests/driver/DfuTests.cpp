@@ -1,9 +1,11 @@
 #include "LoadedDriver.h"
 
 #include "driver/EmulatorControl.h"
+#include "driver/UnitControls.h"
 #include "platform/AutoResetEvent.h"
 
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -15,11 +17,10 @@ namespace
     struct DfuResult
     {
         uint32_t state = 0, done = 0, total = 0, completion = 0;
-        bool sawWriting = false;
     };
 
-    /** Polls the DFU status until it ends (state 5 or 6) or the time-out. */
-    DfuResult pollUntilEnded (int timeoutMs = 15000)
+    /** Polls the DFU status until it reaches the state, or ends (state 5 or 6), or the time-out. */
+    DfuResult pollUntil (uint32_t wanted, int timeoutMs = 15000)
     {
         DfuResult result;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
@@ -27,15 +28,37 @@ namespace
         while (std::chrono::steady_clock::now() < deadline)
         {
             EXPECT_EQ (driver().TUSBAUDIO_GetDfuStatus (&result.state, &result.done, &result.total, &result.completion), 0u);
-            result.sawWriting = result.sawWriting || result.state == 3;
 
-            if (result.state == driverDfuStateDone || result.state == driverDfuStateFailed)
+            if (result.state == wanted || result.state == driverDfuStateDone || result.state == driverDfuStateFailed)
                 break;
 
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
 
         return result;
+    }
+
+    DfuResult pollUntilEnded (int timeoutMs = 15000)
+    {
+        return pollUntil (driverDfuStateDone, timeoutMs);
+    }
+
+    /** A good image whose size word says another size, with its CRC made to fit. */
+    std::vector<uint8_t> withSizeWord (std::vector<uint8_t> image, uint32_t size)
+    {
+        std::vector<uint32_t> words (image.size() / 4);
+        std::memcpy (words.data(), image.data(), image.size());
+        words[2] = size;
+        words.erase (words.begin() + 7);
+        const auto crc = crc32Words (words.data(), words.size());
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            image[8 + i] = uint8_t (size >> (8 * i));
+            image[28 + i] = uint8_t (crc >> (8 * i));
+        }
+
+        return image;
     }
 
     /** A fast DFU on a fresh default unit, with events that see it leave and return. */
@@ -67,16 +90,23 @@ namespace
 
 TEST_F (DfuFixture, DownloadTakesTheImageVersionAndTheUnitReturnsUnderItsId)
 {
+    // A writing phase that no poll can miss, made short once the poll has seen it.
+    folder.emulator().setDfuTiming ({ 20, 600000, 20 });
+
     const auto before = folder.emulator().getUnit (1);
     ASSERT_EQ (download (Emulator::buildFirmwareImage (0x5140, 32768)), 0u);
     EXPECT_TRUE (removal.wait (10000));
     EXPECT_EQ (driver().TUSBAUDIO_StartDfuDownload (0, 0, 0), uint32_t (statusDfuBusy));
 
+    const auto writing = pollUntil (3);
+    EXPECT_EQ (writing.state, 3u);
+    EXPECT_LT (writing.done, writing.total);
+    folder.emulator().setDfuTiming ({ 20, 60, 20 });
+
     const auto result = pollUntilEnded();
     EXPECT_EQ (result.state, uint32_t (driverDfuStateDone));
     EXPECT_EQ (result.completion, 0u);
     EXPECT_EQ (result.total, 32768u);
-    EXPECT_TRUE (result.sawWriting);
     EXPECT_EQ (driver().TUSBAUDIO_EndDfuProc(), 0u);
     EXPECT_TRUE (arrival.wait (10000));
 
@@ -106,9 +136,15 @@ TEST_F (DfuFixture, BadImagesEndWithACompletionStatusAndKeepTheFirmware)
     auto truncated = Emulator::buildFirmwareImage (0x5140, 32768);
     truncated.resize (16384);
 
+    // Size words that disagree with the image's length, while the CRC fits.
+    const auto good = Emulator::buildFirmwareImage (0x5140, 32768);
+    const auto saysShorter = withSizeWord (good, 16384), saysLonger = withSizeWord (good, 32772);
+
     const std::vector<std::pair<std::vector<uint8_t>, uint32_t>> cases {
         { corrupt, statusImageCorrupt },
         { truncated, statusImageCorrupt },
+        { saysShorter, statusImageCorrupt },
+        { saysLonger, statusImageCorrupt },
         { std::vector<uint8_t> (4096, 0x5A), statusImageCorrupt },
         { Emulator::buildFirmwareImage (0x6900, 32768, ztqProductId), statusImageWrongDevice },
     };

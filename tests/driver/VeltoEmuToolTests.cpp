@@ -1,10 +1,12 @@
 #include "LoadedDriver.h"
 
+#include "cli/ProcessRunner.h"
+
 #include "driver/EmulatorControl.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,24 +20,19 @@ namespace
         std::string output;
     };
 
-    /** Runs veltoemu (beside the test program) on the current state folder. */
+    /** Runs veltoemu (beside the test program) on the current state folder; the arguments
+        are the words of the text. Standard error follows standard output in the output.
+    */
     ToolRun runTool (const std::string& arguments)
     {
-        ToolRun run;
-        const auto command = velto::test::programFolder() + "/veltoemu " + arguments + " 2>&1";
+        std::vector<std::string> words;
+        std::istringstream stream (arguments);
 
-        if (auto* pipe = ::popen (command.c_str(), "r"))
-        {
-            char buffer[4096];
+        for (std::string word; stream >> word;)
+            words.push_back (word);
 
-            while (auto got = std::fread (buffer, 1, sizeof (buffer), pipe))
-                run.output.append (buffer, got);
-
-            const auto status = ::pclose (pipe);
-            run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-        }
-
-        return run;
+        const auto outcome = velto::test::runProcess (velto::test::programFolder() + "/veltoemu", words);
+        return { outcome.exitStatus, outcome.standardOutput + outcome.standardError };
     }
 } // namespace
 

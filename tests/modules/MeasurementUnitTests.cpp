@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -103,6 +104,7 @@ TEST (MeasurementUnit, ReferenceIndexOutsideTheTableCountsAsOne)
 
 TEST (MeasurementUnit, DecibelOfNothingIsMinusInfinity)
 {
-    EXPECT_TRUE (std::isinf (UnitValue{MeasurementUnit::dBFS(), 0.0}.toNumber()));
+    const UnitValue nothing{MeasurementUnit::dBFS(), 0.0};
+    EXPECT_EQ (nothing.toNumber(), -std::numeric_limits<double>::infinity());
 }
 } // namespace

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <mutex>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +19,53 @@
 using velto::BroadcastBus;
 using velto::BroadcastReceiver;
 using velto::test::TempFolder;
+
+namespace
+{
+    /** What the next datagrams read report as their sender, in place of the kernel's word. */
+    enum class Forgery
+    {
+        otherUser,     // a user other than this process's
+        noCredentials  // no credentials at all
+    };
+
+    std::mutex forgeriesLock;
+    std::deque<Forgery> forgeries;
+} // namespace
+
+// The test program's own recvmsg, to which the bus's receiver is bound: it reads from the
+// kernel and, while forgeries are queued, changes what the datagram says of its sender. So
+// the sender check meets texts of another user without the rights to send as one.
+extern "C" ssize_t recvmsg (int descriptor, msghdr* message, int flags)
+{
+    const auto size = static_cast<ssize_t> (::syscall (SYS_recvmsg, descriptor, message, flags));
+    std::lock_guard<std::mutex> guard (forgeriesLock);
+
+    if (size < 0 || forgeries.empty())
+        return size;
+
+    const auto forgery = forgeries.front();
+    forgeries.pop_front();
+
+    if (forgery == Forgery::noCredentials)
+    {
+        message->msg_controllen = 0;
+        return size;
+    }
+
+    for (auto* header = CMSG_FIRSTHDR (message); header != nullptr; header = CMSG_NXTHDR (message, header))
+    {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS)
+        {
+            ucred credentials;
+            std::memcpy (&credentials, CMSG_DATA (header), sizeof (credentials));
+            credentials.uid = ::geteuid() + 1;
+            std::memcpy (CMSG_DATA (header), &credentials, sizeof (credentials));
+        }
+    }
+
+    return size;
+}
 
 namespace
 {
@@ -141,6 +192,31 @@ TEST (BroadcastBus, TextFromAnotherUserIsRefused)
     ASSERT_TRUE (receiver.receive (text, 1000));
     EXPECT_EQ (text, "from the owner");
     EXPECT_FALSE (receiver.receive (text, 0));
+}
+
+TEST (BroadcastBus, TextsFromAnotherUserOrWithoutCredentialsAreRefused)
+{
+    // Runs as any user: the test's recvmsg reports the first two texts as another user's
+    // and as one without credentials.
+    TempFolder folder;
+    BroadcastReceiver receiver (folder.getPath());
+    ASSERT_TRUE (receiver.isOpen()) << receiver.getError();
+
+    for (const auto* text : { "from another user", "without credentials", "from the owner" })
+        ASSERT_EQ (BroadcastBus::send (text, folder.getPath()), 1);
+
+    {
+        std::lock_guard<std::mutex> guard (forgeriesLock);
+        forgeries = { Forgery::otherUser, Forgery::noCredentials };
+    }
+
+    std::string text;
+    ASSERT_TRUE (receiver.receive (text, 1000));
+    EXPECT_EQ (text, "from the owner");
+    EXPECT_FALSE (receiver.receive (text, 0));
+
+    std::lock_guard<std::mutex> guard (forgeriesLock);
+    EXPECT_TRUE (forgeries.empty()) << "the receiver read the texts some other way";
 }
 
 TEST (RuntimeFolder, RefusesAFolderOthersCanEnter)

@@ -160,6 +160,7 @@ TEST (TEDSBitReader, DecodesEveryFieldType)
         {"integer by code", fieldDefinition (24, 0), 0xabcdef, 0xabcdef},
         {"5-bit characters, first in the lowest bits", fieldDefinition (15, 1), 1 + 2 * 32 + 3 * 1024, "ABC"},
         {"5-bit punctuation and spaces", fieldDefinition (15, 1), 27 + 0 * 32 + 31 * 1024, ", @"},
+        {"5-bit codes 28 to 30", fieldDefinition (15, 1), 28 + 29 * 32 + 30 * 1024, "./_"},
         {"5-bit field too short for a character", fieldDefinition (4, 1), 0xf, ""},
         {"7-bit characters, code 0 adds nothing", fieldDefinition (21, 2), 'H' + (0 << 7) + ('i' << 14), "Hi"},
         {"7-bit field too short for a character", fieldDefinition (6, 2), 0x3f, ""},
