@@ -244,18 +244,21 @@ void Session::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void Session::sampleRateChanged()
 {
-    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this)]
-                                     {
-                                         if (session != nullptr)
-                                             session->updateSampleRate(); });
+    postUpdate (&Session::updateSampleRate);
 }
 
 void Session::asioBufferSizeChanged()
 {
-    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this)]
+    postUpdate (&Session::updateASIOBufferSize);
+}
+
+void Session::postUpdate (void (Session::*update)())
+{
+    // Only the weak reference travels: the update finds out whether we still exist.
+    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this), update]
                                      {
-                                         if (session != nullptr)
-                                             session->updateASIOBufferSize(); });
+                                         if (Session* target = session)
+                                             (target->*update)(); });
 }
 
 void Session::updateSampleRate()
