@@ -23,12 +23,19 @@ namespace velto::test
 struct RecordingShell : ApplicationShell
 {
     void showMainWindow() override { calls.push_back ("show"); }
-    void closeMainWindow() override { calls.push_back ("close"); }
+    void closeMainWindow() override
+    {
+        calls.push_back ("close");
+
+        if (onClose)
+            onClose();
+    }
     void postQuitMessage() override { calls.push_back ("quit"); }
 
     int count (const std::string& call) const { return (int) std::count (calls.begin(), calls.end(), call); }
 
     std::vector<std::string> calls;
+    std::function<void()> onClose; ///< what closing does besides being recorded, e.g. delete a window
 };
 
 /** Answers the document's prompts as a user would, without any box or chooser. */
