@@ -142,6 +142,15 @@ void QVMControlPanelApplication::closeMainWindow()
     mainWindow = nullptr;
 
     if (trayIcon == nullptr)
+        quitWhenFirmwareAllows();
+}
+
+void QVMControlPanelApplication::quitWhenFirmwareAllows()
+{
+    if (controller != nullptr)
+        controller->getTaskQueue().whenQuitMayProceed ([]
+                                                       { quit(); });
+    else
         quit();
 }
 
@@ -166,7 +175,7 @@ void QVMControlPanelApplication::updateTrayIcon()
 void QVMControlPanelApplication::actionListenerCallback (const juce::String& message)
 {
     if (isQuitRequest (message, getApplicationName()))
-        quit();
+        quitWhenFirmwareAllows();
 }
 
 void QVMControlPanelApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)

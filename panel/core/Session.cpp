@@ -76,7 +76,13 @@ void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
     const auto typeCodes = unit.readActualModuleTypes();
 
     for (int slot = 0; slot < typeCodes.size(); ++slot)
-        moduleConfigurations.add (createModuleSessionConfiguration (context, typeCodes[slot], slot, &message));
+    {
+        auto configuration = createModuleSessionConfiguration (context, typeCodes[slot], slot, &message);
+        moduleConfigurations.add (configuration);
+
+        if (configuration != nullptr && onModuleConfigurationCreated)
+            onModuleConfigurationCreated (*configuration);
+    }
 }
 
 void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
