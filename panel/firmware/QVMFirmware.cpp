@@ -50,7 +50,7 @@ bool QVMFirmware::isAutoUpdateOn() const
 //==============================================================================
 void QVMFirmware::checkFirmwareVersions()
 {
-    if (!isAutoUpdateOn())
+    if (!isAutoUpdateOn() || unitOfferOpen)
         return;
 
     const auto unit = controller.getSelectedUnit();
@@ -84,23 +84,38 @@ void QVMFirmware::checkFirmwareVersions()
 
 void QVMFirmware::askToUpdateUnit (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image)
 {
+    unitOfferOpen = true;
     controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("this unit", image.version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, image] (int answer)
                                                {
-                                                   if (answer == 1 && weakThis != nullptr)
-                                                       weakThis->askToDisconnectOutputs (unit, image); });
+                                                   if (weakThis == nullptr)
+                                                       return;
+
+                                                   if (answer == 1)
+                                                       weakThis->askToDisconnectOutputs (unit, image);
+                                                   else
+                                                       weakThis->unitOfferOpen = false; });
 }
 
 void QVMFirmware::askToDisconnectOutputs (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image)
 {
     controller.getTaskQueue().showOkCancelBox ("Please disconnect all outputs from this unit.", "Continue", "Stop", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, image] (int answer)
                                                {
-                                                   if (answer != 1 || weakThis == nullptr)
+                                                   if (weakThis == nullptr)
                                                        return;
+
+                                                   if (answer != 1)
+                                                   {
+                                                       weakThis->unitOfferOpen = false;
+                                                       return;
+                                                   }
 
                                                    weakThis->interfaceDFU.updateFromImage (unit, -1, image, [weakThis] (const juce::String& result)
                                                                                            {
-                                                                                               if (weakThis != nullptr)
-                                                                                                   weakThis->firmwareDone (result, "Firmware update complete.");
+                                                                                               if (weakThis == nullptr)
+                                                                                                   return;
+
+                                                                                               weakThis->unitOfferOpen = false;
+                                                                                               weakThis->firmwareDone (result, "Firmware update complete.");
                                                                                            }); });
 }
 

@@ -39,7 +39,9 @@ public:
     /** With AutoFirmwareUpdate on, asks whether to update the selected unit when it is
         locked (bit 0x800) and older than the built-in image for its kind: a ZTQ unit
         below 0x6805, any other unit from 0x3000 up to below 0x4838. Nothing happens
-        while the Session holds a unit of the other kind.
+        while the Session holds a unit of the other kind, nor while an earlier offer is
+        still waiting for its answers or its download (a refresh that shows the main
+        window runs this check too, and one question is enough).
     */
     void checkFirmwareVersions();
 
@@ -86,6 +88,7 @@ private:
     ARMModuleDFU armModuleDFU;
     Controller& controller;
     juce::Array<juce::WeakReference<TDMSessionConfiguration>> joined;
+    bool unitOfferOpen = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QVMFirmware)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVMFirmware)

@@ -36,6 +36,17 @@ struct RecordingShell : ApplicationShell
     Controller* controller = nullptr;
 };
 
+/** Counts the synchronous change messages of a broadcaster (a Session's refreshes). */
+struct ChangeCount : juce::ChangeListener
+{
+    explicit ChangeCount (juce::ChangeBroadcaster& source) : broadcaster (source) { broadcaster.addChangeListener (this); }
+    ~ChangeCount() override { broadcaster.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    juce::ChangeBroadcaster& broadcaster;
+    int count = 0;
+};
+
 /** The box the task queue shows now, if any. */
 juce::AlertWindow* currentBox()
 {
@@ -206,6 +217,39 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Close");
 
     // The re-check found the unit up to date.
+    EXPECT_EQ (waitForBox (500), "");
+}
+
+// The end of an operation: its log line, the box with its icon, a refresh of the
+// Session, the heartbeat started and the check run again.
+TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
+{
+    PromptFixture fixture ({"default:fw=4837"}, true);
+    ChangeCount refreshes (fixture.controller->getSession().getChangeBroadcaster());
+    fixture.controller->getHeartbeat().stop();
+    velto::test::LogCapture log;
+
+    fixture.firmware().firmwareDone ({}, "TDM firmware update complete.");
+
+    EXPECT_EQ (refreshes.count, 1);
+    EXPECT_TRUE (fixture.controller->getHeartbeat().isRunning());
+    EXPECT_TRUE (log.getLines().contains ("QVMFirmware::firmwareDone TDM firmware update complete. result:''"));
+    ASSERT_EQ (waitForBox(), "TDM firmware update complete.");
+    EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+    answer ("Close");
+    EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
+    answer ("Don't update");
+    EXPECT_EQ (waitForBox (500), "");
+
+    fixture.firmware().firmwareDone ("Firmware file too small", "Firmware update complete.");
+    ASSERT_EQ (waitForBox(), "Firmware file too small");
+    EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    answer ("Close");
+
+    // One question, though both the refresh (which shows the main window) and the end
+    // of the operation run the check.
+    EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
+    answer ("Don't update");
     EXPECT_EQ (waitForBox (500), "");
 }
 

@@ -354,6 +354,8 @@ TEST_F (ModuleWriters, RefusedTDMImagesMakeNoRequest)
         {new ARMFirmwareWriterTask (units.getUnit (0), 1, emptyFile, {}), "Firmware image size is zero"},
         {new ARMFirmwareWriterTask (units.getUnit (0), 1, folder / "missing.bin", {}), "Firmware image size is zero"},
         {new ARMFirmwareWriterTask (nullptr, 1, largeFile, {}), "No unit selected"},
+        // Past the 24-bit flash addresses above 0x2000 (the bytes are never read).
+        {new ARMFirmwareWriterTask (units.getUnit (0), 1, FirmwareImage{largest.data(), ARMFirmwareWriterTask::maxImageBytes + 1, 0}, {}), "Firmware file too large"},
     };
 
     for (const auto& [task, expected] : cases)
