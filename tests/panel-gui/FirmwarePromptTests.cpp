@@ -1,5 +1,6 @@
 // The firmware prompts on a whole Controller over emulated units; the boxes are
 // answered in code, as a user's click would.
+#include "helpers/ChangeCount.h"
 #include "helpers/FirmwareTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 #include "helpers/LogCapture.h"
@@ -34,17 +35,6 @@ struct RecordingShell : ApplicationShell
 
     juce::StringArray calls;
     Controller* controller = nullptr;
-};
-
-/** Counts the synchronous change messages of a broadcaster (a Session's refreshes). */
-struct ChangeCount : juce::ChangeListener
-{
-    explicit ChangeCount (juce::ChangeBroadcaster& source) : broadcaster (source) { broadcaster.addChangeListener (this); }
-    ~ChangeCount() override { broadcaster.removeChangeListener (this); }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
 };
 
 /** The box the task queue shows now, if any. */
@@ -225,7 +215,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
 TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
 {
     PromptFixture fixture ({"default:fw=4837"}, true);
-    ChangeCount refreshes (fixture.controller->getSession().getChangeBroadcaster());
+    velto::test::ChangeCount refreshes (fixture.controller->getSession().getChangeBroadcaster());
     fixture.controller->getHeartbeat().stop();
     velto::test::LogCapture log;
 
