@@ -99,6 +99,9 @@ void Controller::startCloseCountdown()
 
 void Controller::timerCallback()
 {
+    if (!isTimerRunning())
+        return;
+
     if (getSelectedUnit() != nullptr)
     {
         stopTimer();
