@@ -1,47 +1,21 @@
 // The firmware prompts on a whole Controller over emulated units; the boxes are
 // answered in code, as a user's click would.
 #include "helpers/ChangeCount.h"
+#include "helpers/ControllerTestSupport.h"
 #include "helpers/FirmwareTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 #include "helpers/LogCapture.h"
 #include "helpers/TaskTestSupport.h"
-#include "panel/core/Controller.h"
-#include "panel/core/IdentifierTable.h"
 #include "panel/core/TDMSessionConfiguration.h"
 
 #include <gtest/gtest.h>
 
-using velto::emu::ScopedEmulatorFolder;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 
 namespace
 {
-/** The application around the Controller, recording what is asked of it. Like the
-    program's, showing the main window runs the firmware check when a unit is selected.
-*/
-struct RecordingShell : ApplicationShell
-{
-    void showMainWindow() override
-    {
-        calls.add ("show");
-
-        if (controller != nullptr && controller->hasUnitWithModules())
-            controller->getFirmware().checkFirmwareVersions();
-    }
-
-    void closeMainWindow() override { calls.add ("close"); }
-    void postQuitMessage() override { calls.add ("quit"); }
-
-    juce::StringArray calls;
-    Controller* controller = nullptr;
-};
-
-/** The box the task queue shows now, if any. */
-juce::AlertWindow* currentBox()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-}
+using velto::test::currentBox;
 
 /** A box's message (its description is the title, ". " and the message). */
 juce::String messageOf (juce::AlertWindow& box)
@@ -81,40 +55,43 @@ void answer (const juce::String& button)
                { return shown == nullptr || currentBox() != shown.getComponent(); });
 }
 
-/** A Controller over emulated units of the given profiles, with AutoFirmwareUpdate set. */
+/** A Controller over emulated units of the given profiles, wired as the program wires
+    it, with AutoFirmwareUpdate set. Like the program's, showing the main window runs
+    the firmware check when a unit is selected. prepare sets up the emulator before
+    the Session's first build.
+*/
 struct PromptFixture
 {
     PromptFixture (const std::vector<std::string>& profiles, bool autoUpdate, const std::function<void (velto::emu::Emulator&)>& prepare = {})
-        : emulator (profiles)
+        : controller (profiles, [this, autoUpdate, prepare] (Controller& built)
+                      {
+                          const auto& ids = getIdentifierTable();
+                          built.getSettingsTree().setProperty (ids.AutoFirmwareUpdate, autoUpdate, nullptr);
+                          built.getSettingsTree().setProperty (ids.ShowMainWindowOnDeviceArrival, true, nullptr);
+                          controller.shell.onShowMainWindow = [&built]
+                          {
+                              if (built.hasUnitWithModules())
+                                  built.getFirmware().checkFirmwareVersions();
+                          };
+
+                          controller.emulator().setDfuTiming ({100, 300, 100});
+
+                          if (prepare)
+                              prepare (controller.emulator()); })
     {
-        emulator.emulator().setDfuTiming ({100, 300, 100});
-
-        if (prepare)
-            prepare (emulator.emulator());
-
-        controller = std::make_unique<Controller> (shell);
-        shell.controller = controller.get();
-        controller->getSettingsTree().setProperty (getIdentifierTable().AutoFirmwareUpdate, autoUpdate, nullptr);
-        controller->getSettingsTree().setProperty (getIdentifierTable().ShowMainWindowOnDeviceArrival, true, nullptr);
-        controller->connectSession (nullptr);
-        controller->getSession().refresh();
-        controller->listenToSession();
     }
 
     ~PromptFixture()
     {
         controller->getTaskQueue().cancelAll();
         pumpPending();
-        shell.controller = nullptr;
-        controller.reset();
-        pumpPending();
+        controller.shell.onShowMainWindow = nullptr;
     }
 
     QVMFirmware& firmware() { return controller->getFirmware(); }
+    velto::emu::Emulator& emulator() { return controller.emulator(); }
 
-    ScopedEmulatorFolder emulator;
-    RecordingShell shell;
-    std::unique_ptr<Controller> controller;
+    velto::test::TestController controller;
 };
 
 const juce::String disconnectQuestion ("Please disconnect all outputs from this unit.");
@@ -202,8 +179,8 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     EXPECT_TRUE (log.contains ("QVMFirmware::firmwareDone Firmware update complete. result:''"));
     EXPECT_TRUE (fixture.controller->getHeartbeat().isRunning());
     EXPECT_EQ (watch.get().startIndexes, std::vector<juce::uint32>{0});
-    EXPECT_EQ (fixture.emulator.emulator().getUnit (1).profile.firmwareVersion, 0x4838u);
-    EXPECT_EQ (fixture.emulator.emulator().getUnit (2).profile.firmwareVersion, 0x5038u);
+    EXPECT_EQ (fixture.emulator().getUnit (1).profile.firmwareVersion, 0x4838u);
+    EXPECT_EQ (fixture.emulator().getUnit (2).profile.firmwareVersion, 0x5038u);
     answer ("Close");
 
     // The re-check found the unit up to date.
@@ -300,8 +277,8 @@ TEST (FirmwarePrompts, TDMUpdateGoesToTheUnitAskedAbout)
     EXPECT_EQ (waitForBox (30000), "TDM firmware update complete.");
     velto::test::pumpMessages (100);
     EXPECT_TRUE (velto::test::writeSnapshot (*currentBox(), "firmware/tdm-done.png").existsAsFile());
-    EXPECT_EQ (fixture.emulator.emulator().getModuleRegister (1, 0, 0), 0x0228);
-    EXPECT_EQ (fixture.emulator.emulator().readUnitFlash (2, 0x30000, 8), std::vector<uint8_t> (8, 0xFF));
+    EXPECT_EQ (fixture.emulator().getModuleRegister (1, 0, 0), 0x0228);
+    EXPECT_EQ (fixture.emulator().readUnitFlash (2, 0x30000, 8), std::vector<uint8_t> (8, 0xFF));
     answer ("Close");
 }
 
@@ -354,12 +331,12 @@ TEST (FirmwarePrompts, QuitWaitsForTheDownload)
 
     fixture.controller->quit();
     pumpPending();
-    EXPECT_FALSE (fixture.shell.calls.contains ("quit"));
+    EXPECT_FALSE (fixture.controller.shell.count ("quit") > 0);
     EXPECT_TRUE (fixture.controller->getTaskQueue().hasCurrentTask());
 
     ASSERT_TRUE (pumpUntil ([&]
-                            { return fixture.shell.calls.contains ("quit"); },
+                            { return fixture.controller.shell.count ("quit") > 0; },
                             40000));
     EXPECT_EQ (order, juce::StringArray ("done ''"));
-    EXPECT_EQ (fixture.emulator.emulator().getUnit (1).profile.firmwareVersion, 0x4838u);
+    EXPECT_EQ (fixture.emulator().getUnit (1).profile.firmwareVersion, 0x4838u);
 }
