@@ -149,6 +149,11 @@ namespace
 
 int countShownWindows (const std::string& name)
 {
+    // A window of another program may go while it is being read; that is no error here.
+    static const auto ignoreErrors = XSetErrorHandler ([] (Display*, XErrorEvent*)
+                                                       { return 0; });
+    (void) ignoreErrors;
+
     Display* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)

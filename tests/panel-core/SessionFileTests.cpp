@@ -59,6 +59,13 @@ std::string bytesOf (const juce::File& file)
     return block.toString().toStdString();
 }
 
+/** Checks write number n (from 1) of a list, which must have that many. */
+void expectNthWrite (const Strings& writes, size_t n, const std::string& expected)
+{
+    ASSERT_GE (writes.size(), n);
+    EXPECT_EQ (writes[n - 1], expected);
+}
+
 /** The files in a folder, hidden ones too. */
 juce::StringArray namesIn (const juce::File& folder)
 {
@@ -99,9 +106,14 @@ TEST (SessionFiles, SaveAndLoadGiveBackTheUnitByteForByte)
     for (size_t i = 0; i < bytes.size(); ++i)
     {
         if (bytes[i] == '\n')
+        {
             ASSERT_TRUE (i > 0 && bytes[i - 1] == '\r') << "a line feed without CR at " << i;
+        }
+
         if (bytes[i] == '\r')
+        {
             ASSERT_TRUE (i + 1 < bytes.size() && bytes[i + 1] == '\n') << "a CR without line feed at " << i;
+        }
     }
 
     const auto saved = velto::session::parse (bytes.data(), bytes.size());
@@ -283,7 +295,7 @@ TEST (SessionFiles, ZTQSettingsClockAndGainsReload)
     EXPECT_EQ (s.messageText(), "");
     // Sent, then sent again by the tree listener when ClockSource takes the new value.
     EXPECT_EQ (s.writesTo (161, 139), (Strings{"SET 161/139/0 05", "SET 161/139/0 05"}));
-    EXPECT_EQ (s.writesTo (161, 130)[1], "SET 161/130/1 1f");
+    expectNthWrite (s.writesTo (161, 130), 2, "SET 161/130/1 1f");
     // A freshly loaded file's values are texts, so each ZTQ setting is written again.
     EXPECT_EQ (s.writesTo (176, 147), Strings{"SET 176/147/0 01"});
     EXPECT_EQ (s.writesTo (176, 146).size(), 1u);
@@ -393,7 +405,7 @@ TEST (SessionFiles, ANewSessionResetsTheUnitOnlyWhenTheDriverTakesTheDefaultBuff
         EXPECT_EQ (s.document().getFile(), juce::File());
         EXPECT_FALSE (s.document().hasChangedSinceSaved());
         EXPECT_EQ (s.settings.getTree()[Settings::getLastSessionFileKey ("QVM-AL")].toString(), "");
-        EXPECT_EQ (s.writesTo (161, 130).front(), "SET 161/130/0 01");
+        expectNthWrite (s.writesTo (161, 130), 1, "SET 161/130/0 01");
         EXPECT_EQ (s.emulator().getAsioSettings().preferredBufferSize, 512u);
         EXPECT_EQ (s.session->getMicGain (s.session->findInputChannel (0)), 1.0f);
     }
@@ -428,7 +440,7 @@ TEST (SessionFiles, WithoutABufferListFromTheDriverTheBufferIsLeftAlone)
     s.emulator().clearRequestLog();
     ASSERT_TRUE (load (s, file).wasOk());
     EXPECT_EQ (s.messageText(), "");
-    EXPECT_EQ (s.writesTo (161, 130).front(), "SET 161/130/0 0a");
+    expectNthWrite (s.writesTo (161, 130), 1, "SET 161/130/0 0a");
     EXPECT_EQ (s.emulator().getAsioSettings().preferredBufferSize, 1024u);
 
     s.session->newSession();
@@ -494,4 +506,21 @@ TEST (SessionFiles, TheLastFileOfAModelIsAbsoluteOrNone)
     EXPECT_EQ (s.document().getLastDocumentOpened(), juce::File());
     s.document().setLastDocumentOpened (juce::File ("/data/other.qvmsession"));
     EXPECT_EQ (s.settings.getTree()[key].toString(), "/data/lab.qvmsession");
+}
+
+TEST (SessionFiles, WithoutAUnitALoadChangesOnlyTheTreeEachInputInItsPlace)
+{
+    EmulatedSession s ({"default:slots=al"});
+    s.session->refresh();
+    s.session->setMicGain (s.session->findInputChannel (3), 10.0f);
+    const auto file = save (s, "saved.qvmsession");
+    s.session->setMicGain (s.session->findInputChannel (3), 100.0f);
+    s.dropUnits();
+    s.emulator().clearRequestLog();
+
+    ASSERT_TRUE (load (s, file).wasOk());
+    EXPECT_EQ (s.messageText(), "");
+    EXPECT_EQ ((double) s.session->getInputTree ({0, 3, 3})[ids.MicGain], 10.0);
+    EXPECT_EQ ((double) s.session->getInputTree ({0, 0, 0})[ids.MicGain], 1.0);
+    EXPECT_EQ (s.requests (false), Strings());
 }
