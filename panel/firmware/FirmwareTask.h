@@ -52,7 +52,7 @@ protected:
     /** A plain pause of the task's thread, not cut short by a cancel. */
     static void pause (int milliseconds);
 
-    /** The unit's firmware text for failures that have no unit to work on. */
+    /** The result of a task whose unit is missing or no longer listed: nothing was done. */
     static constexpr const char* noUnitText = "No unit selected";
 
     FirmwareTimings timings;
