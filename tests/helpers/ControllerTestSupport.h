@@ -19,10 +19,20 @@
 namespace velto::test
 {
 
-/** Stands in for the application: records what the Controller and Commander ask of it. */
+/** Stands in for the application: records what the Controller and Commander ask of it.
+    onShowMainWindow and onClose, when set, run each time the main window is shown or closed
+    (the program's own shows run the firmware check, its closes delete the window).
+*/
 struct RecordingShell : ApplicationShell
 {
-    void showMainWindow() override { calls.push_back ("show"); }
+    void showMainWindow() override
+    {
+        calls.push_back ("show");
+
+        if (onShowMainWindow)
+            onShowMainWindow();
+    }
+
     void closeMainWindow() override
     {
         calls.push_back ("close");
@@ -30,11 +40,13 @@ struct RecordingShell : ApplicationShell
         if (onClose)
             onClose();
     }
+
     void postQuitMessage() override { calls.push_back ("quit"); }
 
     int count (const std::string& call) const { return (int) std::count (calls.begin(), calls.end(), call); }
 
     std::vector<std::string> calls;
+    std::function<void()> onShowMainWindow;
     std::function<void()> onClose; ///< what closing does besides being recorded, e.g. delete a window
 };
 
