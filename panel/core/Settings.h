@@ -1,0 +1,126 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+//==============================================================================
+/**
+    The control panel's settings: one ValueTree of type Settings, loaded at start-up
+    from an XML properties file and written back only by save() and the destructor.
+
+    Every other part reads and writes the tree directly (properties, juce::Value
+    objects bound to properties, tree listeners); the tree is a shared handle, so
+    copies handed out see every change. The store adds the file, the defaults, the
+    format version rule and accessors for the UserInterface subtree, where the
+    channel view keeps its per-group and per-strip state.
+
+    The file is $XDG_CONFIG_HOME/Velto/VeltoQVMControlPanel.xml when that variable is
+    an absolute path, else ~/.config/Velto/VeltoQVMControlPanel.xml. A stored tree
+    whose SettingsVersion is not above 1 is discarded.
+
+    Message thread only.
+*/
+class Settings
+{
+public:
+    /** The stored format version. */
+    static constexpr int currentVersion = 2;
+
+    /** Opens the settings file of the user (see getDefaultFile()). */
+    Settings();
+
+    /** Opens the given settings file; for tests. */
+    explicit Settings (const juce::File& file);
+
+    /** Saves, then closes the file. */
+    ~Settings();
+
+    /** The settings file of the user, from the environment. */
+    static juce::File getDefaultFile();
+
+    //==============================================================================
+    /** The settings tree (a shared handle). */
+    juce::ValueTree getTree() const noexcept { return tree; }
+
+    /** The file the settings are kept in. */
+    juce::File getFile() const;
+
+    /** Writes the tree to the file at once. A failed write leaves the tree as it is
+        and is only logged.
+    */
+    void save();
+
+    //==============================================================================
+    /** Puts in every missing default, the UserInterface subtree and the version. */
+    void setDefaults();
+
+    /** Sets a property only when the tree has none of that name; listeners hear of it
+        only then.
+    */
+    void setDefault (const juce::Identifier& property, const juce::var& value);
+
+    /** The key under which the session file last used with a unit model is kept:
+        "LastSessionFile" followed by the model text.
+    */
+    static juce::Identifier getLastSessionFileKey (const juce::String& modelName);
+
+    //==============================================================================
+    /** The UserInterface child, or an invalid tree when it is missing. */
+    juce::ValueTree getUserInterface() const;
+
+    /** UserInterface/ChannelsTab, or an invalid tree when it is missing. */
+    juce::ValueTree getChannelsTab() const;
+
+    /** Child number index of the list of the given type under ChannelsTab, appending
+        empty items of itemType until it exists. Invalid (and nothing appended) when
+        the list is missing or the index is negative.
+    */
+    juce::ValueTree getChannelsTabChild (const juce::Identifier& listType, const juce::Identifier& itemType, int index);
+
+    /** ChannelsTab/InputGroups/Modules child number index, whose Expanded property
+        is the group's state; invalid when out of range or a level is missing.
+    */
+    juce::ValueTree getInputGroupState (int index) const;
+
+    /** The same for ChannelsTab/OutputGroups. */
+    juce::ValueTree getOutputGroupState (int index) const;
+
+    /** Creates what is missing of UserInterface/ChannelsTab: InputGroups and
+        OutputGroups (three expanded groups each), Outputs and Inputs. Existing
+        children are never altered.
+    */
+    void ensureUserInterfaceDefaults();
+
+    /** A new tree of the given type with a Modules child of three Module children,
+        each with Expanded true.
+    */
+    static juce::ValueTree createDefaultGroups (const juce::Identifier& type);
+
+    /** Takes the groups' Expanded flags from a UserInterface tree read from a session
+        file, index by index; groups the settings lack are not added, groups the given
+        tree lacks keep their state. A tree without ChannelsTab changes nothing.
+    */
+    void storeGroupStates (const juce::ValueTree& userInterface);
+
+private:
+    void load();
+    void keepUnreadableFile();
+
+    juce::ValueTree tree;
+    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Settings)
+};
+
+//==============================================================================
+/** Takes the child of sourceParent whose type is destination's type; then each child
+    of destination takes the Expanded flag (as a bool) of the child with the same index
+    there, when that one has it. Nothing happens without such a child.
+*/
+void copyExpandedFlags (juce::ValueTree destination, const juce::ValueTree& sourceParent);
+
+/** Sets a property and always notifies the tree's listeners, also when the tree
+    already holds an equal value.
+*/
+void setPropertyAlwaysNotify (juce::ValueTree tree, const juce::Identifier& property, const juce::var& value);

@@ -1,0 +1,384 @@
+#include "panel/core/IdentifierTable.h"
+#include "panel/core/Settings.h"
+
+#include "helpers/LogCapture.h"
+#include "helpers/ScopedEnvironment.h"
+#include "helpers/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using velto::test::ScopedEnvironmentVariable;
+using velto::test::TempFolder;
+
+namespace
+{
+const IdentifierTable& ids = getIdentifierTable();
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+    juce::File file{juce::String (folder / "config/Velto/VeltoQVMControlPanel.xml")};
+
+    /** Writes a settings file holding the given Settings element, as an earlier run would. */
+    void writeStored (const juce::String& settingsElement) const
+    {
+        writeRaw ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Settings\">\n    "
+                  + settingsElement + "\n  </VALUE>\n</PROPERTIES>\n");
+    }
+
+    void writeRaw (const juce::String& text) const
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+    }
+
+    /** The Settings element in the file as saved. */
+    std::unique_ptr<juce::XmlElement> readSaved() const
+    {
+        auto document = juce::parseXML (file);
+        if (document == nullptr || !document->hasTagName ("PROPERTIES"))
+            return {};
+
+        auto* value = document->getChildByAttribute ("name", "Settings");
+        if (value == nullptr || value->getFirstChildElement() == nullptr)
+            return {};
+
+        return std::make_unique<juce::XmlElement> (*value->getFirstChildElement());
+    }
+};
+
+/** Counts property-changed calls of one tree. */
+struct ChangeCounter : juce::ValueTree::Listener
+{
+    explicit ChangeCounter (juce::ValueTree treeToWatch) : tree (std::move (treeToWatch)) { tree.addListener (this); }
+    ~ChangeCounter() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+    {
+        changed.add (property.toString());
+    }
+
+    juce::ValueTree tree;
+    juce::StringArray changed;
+};
+
+void expectDefaultGroups (const juce::XmlElement* groups, const juce::String& type)
+{
+    ASSERT_NE (groups, nullptr) << type;
+    EXPECT_EQ (groups->getTagName(), type);
+    ASSERT_EQ (groups->getNumChildElements(), 1) << type;
+    const auto* modules = groups->getChildElement (0);
+    EXPECT_EQ (modules->getTagName(), "Modules");
+    ASSERT_EQ (modules->getNumChildElements(), 3) << type;
+
+    for (auto* module : modules->getChildIterator())
+    {
+        EXPECT_EQ (module->getTagName(), "Module");
+        EXPECT_EQ (module->getNumAttributes(), 1);
+        EXPECT_EQ (module->getStringAttribute ("Expanded"), "1");
+    }
+}
+} // namespace
+
+// Nothing reaches the disk before save or the destructor; the first file then holds
+// every default, element by element.
+TEST_F (SettingsFile, FirstStartWritesEveryDefaultOnlyWhenSaved)
+{
+    {
+        Settings settings (file);
+        settings.getTree().setProperty (ids.SelectedTab, "Options", nullptr);
+        EXPECT_FALSE (file.exists());
+    }
+
+    const auto saved = readSaved();
+    ASSERT_NE (saved, nullptr) << file.loadFileAsString();
+    EXPECT_EQ (saved->getTagName(), "Settings");
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"HardwareRenderer", "1"},
+        {"ShowTrayIcon", "1"},
+        {"ShowMainWindowOnDeviceArrival", "1"},
+        {"DiagnosticLoggingEnabled", "0"},
+        {"ShowInverseUnits", "1"},
+        {"AutoFirmwareUpdate", "1"},
+        {"SettingsVersion", "2"},
+        {"SelectedTab", "Options"},
+    };
+    EXPECT_EQ (saved->getNumAttributes(), (int) std::size (expected) + 1);
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ (saved->getStringAttribute (name), value) << name;
+
+    const auto logFolder = saved->getStringAttribute ("DiagnosticLoggingDirectory");
+    EXPECT_TRUE (juce::File::isAbsolutePath (logFolder)) << logFolder;
+    EXPECT_TRUE (logFolder.endsWith ("/Velto Control Panel")) << logFolder;
+
+    ASSERT_EQ (saved->getNumChildElements(), 1);
+    const auto* userInterface = saved->getChildElement (0);
+    EXPECT_EQ (userInterface->getTagName(), "UserInterface");
+    ASSERT_EQ (userInterface->getNumChildElements(), 1);
+    const auto* channelsTab = userInterface->getChildElement (0);
+    EXPECT_EQ (channelsTab->getTagName(), "ChannelsTab");
+    ASSERT_EQ (channelsTab->getNumChildElements(), 4);
+    expectDefaultGroups (channelsTab->getChildElement (0), "InputGroups");
+    expectDefaultGroups (channelsTab->getChildElement (1), "OutputGroups");
+
+    for (const auto& [index, type] : {std::pair{2, "Outputs"}, std::pair{3, "Inputs"}})
+    {
+        const auto* list = channelsTab->getChildElement (index);
+        EXPECT_EQ (list->getTagName(), type);
+        EXPECT_EQ (list->getNumChildElements(), 0);
+        EXPECT_EQ (list->getNumAttributes(), 0);
+    }
+}
+
+TEST_F (SettingsFile, StoredTreeIsTakenOnlyFromVersionTwoOn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        bool trayIconAfterwards;
+        bool unknownKeyKept;
+    };
+
+    const Case cases[] = {
+        {"version 1", R"(<Settings SettingsVersion="1" ShowTrayIcon="0" Unknown="x"/>)", true, false},
+        {"no version", R"(<Settings ShowTrayIcon="0" Unknown="x"/>)", true, false},
+        {"version not a number", R"(<Settings SettingsVersion="two" ShowTrayIcon="0" Unknown="x"/>)", true, false},
+        {"version 2", R"(<Settings SettingsVersion="2" ShowTrayIcon="0" Unknown="x"/>)", false, true},
+        {"version 3", R"(<Settings SettingsVersion="3" ShowTrayIcon="0" Unknown="x"/>)", false, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeStored (c.stored);
+
+        {
+            Settings settings (file);
+            const auto tree = settings.getTree();
+            EXPECT_EQ (static_cast<bool> (tree[ids.ShowTrayIcon]), c.trayIconAfterwards);
+            EXPECT_EQ (tree.hasProperty ("Unknown"), c.unknownKeyKept);
+            EXPECT_EQ (static_cast<int> (tree[ids.SettingsVersion]), 2);
+            EXPECT_TRUE (static_cast<bool> (tree[ids.AutoFirmwareUpdate]));
+            EXPECT_TRUE (settings.getInputGroupState (2).isValid());
+        }
+
+        const auto saved = readSaved();
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->hasAttribute ("Unknown"), c.unknownKeyKept);
+        EXPECT_EQ (saved->getStringAttribute ("SettingsVersion"), "2");
+    }
+}
+
+// An unreadable file starts the defaults like a missing one, but the save that
+// replaces it leaves a copy of what the user had.
+TEST_F (SettingsFile, UnreadableFileGivesDefaultsAndIsKeptAside)
+{
+    const char* const unreadable[] = {
+        "this is not XML",
+        "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\" val=\"plain text\"/></PROPERTIES>",
+    };
+
+    for (const auto* text : unreadable)
+    {
+        SCOPED_TRACE (text);
+        writeRaw (text);
+        const auto before = file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles);
+
+        {
+            Settings settings (file);
+            EXPECT_TRUE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
+        }
+
+        EXPECT_NE (readSaved(), nullptr);
+        const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "VeltoQVMControlPanel unreadable*.xml");
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), before + 1);
+        bool found = false;
+        for (const auto& copy : copies)
+            found = found || copy.loadFileAsString() == text;
+        EXPECT_TRUE (found);
+    }
+}
+
+TEST_F (SettingsFile, StoredChannelsTabGainsWhatIsMissingAndKeepsTheRest)
+{
+    writeStored (R"(<Settings SettingsVersion="2"><UserInterface><ChannelsTab><InputGroups><Modules>)"
+                 R"(<Module Expanded="0"/><Module Expanded="1"/></Modules></InputGroups></ChannelsTab></UserInterface></Settings>)");
+
+    Settings settings (file);
+    const auto tab = settings.getChannelsTab();
+    ASSERT_EQ (tab.getNumChildren(), 4);
+    EXPECT_EQ (tab.getChild (0).getType(), ids.InputGroups);
+    EXPECT_EQ (tab.getChild (1).getType(), ids.OutputGroups);
+    EXPECT_EQ (tab.getChild (2).getType(), ids.Outputs);
+    EXPECT_EQ (tab.getChild (3).getType(), ids.Inputs);
+
+    const auto inputGroups = tab.getChild (0).getChildWithName (ids.Modules);
+    ASSERT_EQ (inputGroups.getNumChildren(), 2);
+    EXPECT_FALSE (static_cast<bool> (inputGroups.getChild (0)[ids.Expanded]));
+    EXPECT_TRUE (static_cast<bool> (inputGroups.getChild (1)[ids.Expanded]));
+    EXPECT_TRUE (tab.getChild (1).isEquivalentTo (Settings::createDefaultGroups (ids.OutputGroups)));
+
+    // Called again before each rebuild of the channel view: nothing changes.
+    const auto before = settings.getTree().createCopy();
+    settings.ensureUserInterfaceDefaults();
+    EXPECT_TRUE (settings.getTree().isEquivalentTo (before));
+}
+
+TEST_F (SettingsFile, UserInterfaceAccessors)
+{
+    Settings settings (file);
+
+    const auto sixth = settings.getChannelsTabChild (ids.Inputs, ids.Input, 5);
+    const auto inputs = settings.getChannelsTab().getChildWithName (ids.Inputs);
+    ASSERT_EQ (inputs.getNumChildren(), 6);
+    EXPECT_EQ (sixth, inputs.getChild (5));
+    EXPECT_EQ (sixth.getType(), ids.Input);
+    EXPECT_EQ (settings.getChannelsTabChild (ids.Inputs, ids.Input, 2), inputs.getChild (2));
+    EXPECT_EQ (inputs.getNumChildren(), 6);
+
+    EXPECT_FALSE (settings.getChannelsTabChild ("Missing", ids.Input, 0).isValid());
+    EXPECT_FALSE (settings.getChannelsTabChild (ids.Outputs, ids.Output, -1).isValid());
+    EXPECT_EQ (settings.getChannelsTab().getChildWithName (ids.Outputs).getNumChildren(), 0);
+
+    for (auto state : {&Settings::getInputGroupState, &Settings::getOutputGroupState})
+    {
+        EXPECT_TRUE ((settings.*state) (2).isValid());
+        EXPECT_TRUE (static_cast<bool> ((settings.*state) (2)[ids.Expanded]));
+        EXPECT_FALSE ((settings.*state) (3).isValid());
+        EXPECT_FALSE ((settings.*state) (-1).isValid());
+    }
+
+    settings.getTree().removeChild (settings.getUserInterface(), nullptr);
+    EXPECT_FALSE (settings.getChannelsTab().isValid());
+    EXPECT_FALSE (settings.getInputGroupState (0).isValid());
+    EXPECT_FALSE (settings.getChannelsTabChild (ids.Inputs, ids.Input, 0).isValid());
+}
+
+TEST_F (SettingsFile, GroupStatesFromASessionFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* userInterface;
+        std::vector<bool> outputsAfterwards, inputsAfterwards;
+    };
+
+    // The settings start with output group 0 collapsed, everything else expanded.
+    const Case cases[] = {
+        {"output group 1 collapsed",
+         R"(<UserInterface><ChannelsTab><OutputGroups><Modules><Module/><Module Expanded="0"/><Module/></Modules></OutputGroups></ChannelsTab></UserInterface>)",
+         {false, false, true},
+         {true, true, true}},
+        {"more groups than the settings have, input groups only",
+         R"(<UserInterface><ChannelsTab><InputGroups><Modules><Module Expanded="0"/><Module Expanded="1"/><Module Expanded="0"/><Module Expanded="0"/></Modules></InputGroups></ChannelsTab></UserInterface>)",
+         {false, true, true},
+         {false, true, false}},
+        {"no ChannelsTab", R"(<UserInterface><OutputGroups><Modules><Module Expanded="1"/></Modules></OutputGroups></UserInterface>)", {false, true, true}, {true, true, true}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file.deleteFile();
+        Settings settings (file);
+        settings.getOutputGroupState (0).setProperty (ids.Expanded, false, nullptr);
+
+        settings.storeGroupStates (juce::ValueTree::fromXml (c.userInterface));
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (static_cast<bool> (settings.getOutputGroupState (i)[ids.Expanded]), c.outputsAfterwards[(size_t) i]) << i;
+            EXPECT_EQ (static_cast<bool> (settings.getInputGroupState (i)[ids.Expanded]), c.inputsAfterwards[(size_t) i]) << i;
+        }
+        EXPECT_FALSE (settings.getInputGroupState (3).isValid());
+    }
+}
+
+TEST_F (SettingsFile, DefaultsAndNotificationsReachListenersOnlyOnChange)
+{
+    Settings settings (file);
+    auto tree = settings.getTree();
+    ChangeCounter counter (tree);
+
+    settings.setDefault (ids.ShowTrayIcon, false);
+    settings.setDefaults();
+    EXPECT_TRUE (static_cast<bool> (tree[ids.ShowTrayIcon]));
+    EXPECT_TRUE (counter.changed.isEmpty()) << counter.changed.joinIntoString (",");
+
+    settings.setDefault (ids.LastFolder, "/data");
+    EXPECT_EQ (counter.changed, juce::StringArray ("LastFolder"));
+
+    counter.changed.clear();
+    setPropertyAlwaysNotify (tree, ids.LastFolder, "/data");
+    setPropertyAlwaysNotify (tree, ids.LastFolder, "/other");
+    EXPECT_EQ (counter.changed, juce::StringArray ("LastFolder", "LastFolder"));
+    EXPECT_EQ (tree[ids.LastFolder].toString(), "/other");
+}
+
+TEST_F (SettingsFile, EachUnitModelKeepsItsOwnLastSessionFile)
+{
+    EXPECT_EQ (Settings::getLastSessionFileKey ("ZTQ").toString(), "LastSessionFileZTQ");
+
+    {
+        Settings settings (file);
+        settings.getTree().setProperty (Settings::getLastSessionFileKey ("QVM-AC"), "/s/a.qvmsession", nullptr);
+        settings.getTree().setProperty (Settings::getLastSessionFileKey ("ZTQ"), "/s/b.ztqsession", nullptr);
+    }
+
+    Settings reloaded (file);
+    EXPECT_EQ (reloaded.getTree()[Settings::getLastSessionFileKey ("QVM-AC")].toString(), "/s/a.qvmsession");
+    EXPECT_EQ (reloaded.getTree()[Settings::getLastSessionFileKey ("ZTQ")].toString(), "/s/b.ztqsession");
+}
+
+// A settings file that cannot be written costs nothing but a log line.
+TEST_F (SettingsFile, FailedSaveKeepsTheTreeAndIsLogged)
+{
+    ASSERT_TRUE (juce::File (juce::String (folder / "blocker")).replaceWithText ("a file, not a folder"));
+    velto::test::LogCapture log;
+
+    Settings settings (juce::File (juce::String (folder / "blocker/Velto/VeltoQVMControlPanel.xml")));
+    settings.getTree().setProperty (ids.ShowTrayIcon, false, nullptr);
+    settings.save();
+
+    EXPECT_FALSE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
+    EXPECT_TRUE (log.contains ("Unable to save settings to " + juce::String (folder / "blocker/Velto/VeltoQVMControlPanel.xml")));
+}
+
+// The file lives in XDG_CONFIG_HOME when that is absolute, else in ~/.config; never in
+// ~/Velto, where JUCE would put it by itself.
+TEST (SettingsLocation, FollowsXdgConfigHome)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> configHome; // relative to the fake home when not absolute
+        const char* expectedBelowHome;
+    };
+
+    TempFolder home;
+    const Case cases[] = {
+        {"absolute", home / "elsewhere", "elsewhere/Velto/VeltoQVMControlPanel.xml"},
+        {"relative", std::string ("relative/config"), ".config/Velto/VeltoQVMControlPanel.xml"},
+        {"empty", std::string(), ".config/Velto/VeltoQVMControlPanel.xml"},
+        {"unset", std::nullopt, ".config/Velto/VeltoQVMControlPanel.xml"},
+    };
+
+    const ScopedEnvironmentVariable fakeHome ("HOME", home.getPath());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const ScopedEnvironmentVariable configHome ("XDG_CONFIG_HOME", c.configHome);
+        const juce::File expected (juce::String (home / c.expectedBelowHome));
+
+        EXPECT_EQ (Settings::getDefaultFile(), expected);
+        Settings().save();
+        EXPECT_TRUE (expected.existsAsFile());
+        EXPECT_TRUE (expected.deleteFile());
+    }
+
+    EXPECT_FALSE (juce::File (juce::String (home / "Velto")).exists());
+}
