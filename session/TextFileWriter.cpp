@@ -1,6 +1,6 @@
 #include "TextFileWriter.h"
 
-namespace velto::cli
+namespace velto::session
 {
 
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
@@ -16,11 +16,11 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
         const auto written = out.writeText (text, false, false, "\r\n");
         out.flush();
 
-        if (! written || out.getStatus().failed())
+        if (!written || out.getStatus().failed())
             return false;
     }
 
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-} // namespace velto::cli
+} // namespace velto::session

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ModuleSessionConfiguration.h"
+
+//==============================================================================
+/**
+    The configuration of a headphone module ("QVM-H", actual type code 9): which
+    headphone output, left (1) or right (2), the module measures impedance on. The
+    selection is the unit control "headphone monitor" (channel = the slot) and
+    HeadphoneImpedanceSelect in the HeadphoneModule subtree.
+
+    Every read and write is logged.
+*/
+class HeadphoneSessionConfiguration : public ModuleSessionConfiguration
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<HeadphoneSessionConfiguration>;
+
+    /** Makes the configuration with the default HeadphoneModule subtree. */
+    HeadphoneSessionConfiguration (CoreContext& context, int slot, juce::Value* message);
+
+    /** Attaches the subtree and reads the selection from the given unit; the result
+        text goes into the message value, and a failed read leaves the subtree alone.
+        quiet is not used.
+    */
+    void buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet) override;
+
+    /** Applies HeadphoneImpedanceSelect of any subtree that carries it, limited to
+        1..2; a subtree without it changes nothing and reports nothing.
+    */
+    void applyTree (const juce::ValueTree& tree) override;
+
+    /** A new HeadphoneModule subtree with HeadphoneImpedanceSelect 0. */
+    juce::ValueTree getDefaultTree() const override;
+
+    /** Stores the selection as given, then writes it, limited to 1..2, to the selected
+        unit and stores the result text. Without a unit only the subtree changes.
+    */
+    void setImpedanceSelect (int selection);
+
+    /** The selection in the subtree. */
+    int getImpedanceSelect() const;
+
+private:
+    static juce::ValueTree createDefaultTree();
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadphoneSessionConfiguration)
+};

@@ -1,0 +1,121 @@
+#include "ModuleSessionConfiguration.h"
+
+#include "ComboSessionConfiguration.h"
+#include "HeadphoneSessionConfiguration.h"
+#include "TDMSessionConfiguration.h"
+#include "TaskQueue.h"
+#include "ZTQAnalogSessionConfiguration.h"
+
+const juce::String ModuleSessionConfiguration::invalidFileFormat ("Invalid file format");
+
+ModuleSessionConfiguration::ModuleSessionConfiguration (CoreContext& coreContext, int moduleSlot, juce::Value* messageValue, juce::ValueTree moduleTree)
+    : context (coreContext),
+      tree (std::move (moduleTree)),
+      slot (moduleSlot),
+      message (messageValue)
+{
+}
+
+ModuleSessionConfiguration::~ModuleSessionConfiguration() = default;
+
+bool ModuleSessionConfiguration::isFirmwareOutOfDate (int) const
+{
+    return false;
+}
+
+void ModuleSessionConfiguration::buildTreeFromHardware (QVMXUInterfaceWindows::Ptr, juce::ValueTree parent, bool)
+{
+    // The subtree is attached once; a later build keeps the parent it has.
+    if (!tree.getParent().isValid() && parent.isValid())
+        parent.appendChild (tree, nullptr);
+}
+
+void ModuleSessionConfiguration::applyTree (const juce::ValueTree&)
+{
+}
+
+void ModuleSessionConfiguration::resetToDefaults()
+{
+    applyTree (getDefaultTree());
+}
+
+//==============================================================================
+void ModuleSessionConfiguration::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void ModuleSessionConfiguration::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void ModuleSessionConfiguration::callListeners()
+{
+    // A listener may drop the last other reference (a Session refresh), so keep this alive.
+    const Ptr keepAlive (this);
+    listeners.call ([this] (Listener& listener)
+                    { listener.moduleRegistersChanged (*this); });
+}
+
+//==============================================================================
+QVMXUInterfaceWindows::Ptr ModuleSessionConfiguration::getSelectedUnit() const
+{
+    const juce::ScopedLock hold (context.unitList.getLock());
+    return context.unitList.getSelectedUnit();
+}
+
+void ModuleSessionConfiguration::setMessage (const juce::String& text)
+{
+    if (message != nullptr)
+        message->setValue (text);
+}
+
+juce::ValueTree ModuleSessionConfiguration::getTaskState() const
+{
+    return context.taskQueue.getModuleState (slot);
+}
+
+void ModuleSessionConfiguration::addTask (Task::Ptr task)
+{
+    context.taskQueue.addTask (std::move (task));
+}
+
+void ModuleSessionConfiguration::copyPropertiesExactly (juce::ValueTree target, const juce::ValueTree& source)
+{
+    if (target == source)
+        return;
+
+    for (int i = target.getNumProperties(); --i >= 0;)
+    {
+        const auto name = target.getPropertyName (i);
+
+        if (!source.hasProperty (name))
+            target.removeProperty (name, nullptr);
+    }
+
+    for (int i = 0; i < source.getNumProperties(); ++i)
+    {
+        const auto name = source.getPropertyName (i);
+        target.setProperty (name, source.getProperty (name), nullptr);
+    }
+}
+
+//==============================================================================
+ModuleSessionConfiguration::Ptr createModuleSessionConfiguration (CoreContext& context, int actualTypeCode, int slot, juce::Value* message)
+{
+    switch (actualTypeCode)
+    {
+        case 6:
+        case 11:
+            return new TDMSessionConfiguration (context, slot, message);
+        case 7:
+            return new ComboSessionConfiguration (context, slot, message);
+        case 9:
+            return new HeadphoneSessionConfiguration (context, slot, message);
+        case 14:
+            return new ZTQAnalogSessionConfiguration (context, slot, message);
+        default:
+            return {};
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "CoreContext.h"
+#include "Task.h"
+
+#include "device/QVMXUInterfaceWindows.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+//==============================================================================
+/**
+    The session's model of the module in one slot of the connected unit.
+
+    A configuration owns the module's subtree of the session tree (ComboModule,
+    HeadphoneModule, TDM or ZTQAnalogModule): it fills the subtree from the module,
+    writes the subtree's values to the module, adopts the subtree of a loaded session
+    file and supplies the defaults of a new session. The subclasses are the four
+    module kinds that have settings; createModuleSessionConfiguration() picks one for
+    a slot.
+
+    The Session holds one counted reference per slot and replaces its configurations
+    whenever it rebuilds from the unit; pages hold references while they show one.
+    Background tasks of a configuration hold only weak references, so a configuration
+    dropped by a rebuild dies even while its task runs, and the task's finish then
+    leaves it alone.
+
+    Result texts of requests go into the Session's message value (also empty ones);
+    the Session shows a new non-empty text as a warning box.
+
+    Every call happens on the message thread. Requests to the selected unit take the
+    unit list's lock only to take a counted reference to the unit; the request itself
+    runs without it.
+*/
+class ModuleSessionConfiguration : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ModuleSessionConfiguration>;
+
+    //==============================================================================
+    /** Hears that a configuration has read its module's registers. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** Called on the message thread after a background read of the module's
+            registers has finished, whether it succeeded or not (only the TDM
+            configuration reads in a way that calls this).
+        */
+        virtual void moduleRegistersChanged (ModuleSessionConfiguration& configuration) = 0;
+    };
+
+    //==============================================================================
+    /** Makes a configuration for a module slot (0 or 1) that keeps its settings in the
+        given subtree. The message value is the Session's; it may be nullptr (results
+        are then dropped) and must outlive the configuration.
+    */
+    ModuleSessionConfiguration (CoreContext& context, int slot, juce::Value* message, juce::ValueTree tree);
+
+    ~ModuleSessionConfiguration() override;
+
+    //==============================================================================
+    /** Whether the module's firmware can be updated from the program (false for every kind). */
+    virtual bool canUpdateFirmware() const { return false; }
+
+    /** Whether the module's firmware is older than the given version (false unless a kind knows better). */
+    virtual bool isFirmwareOutOfDate (int version) const;
+
+    /** The module's firmware version word (0 unless a kind reads one). */
+    virtual juce::uint16 getFirmwareVersion() const { return 0; }
+
+    /** The module's firmware version as text (empty unless a kind reads one). */
+    virtual juce::String getFirmwareText() const { return {}; }
+
+    /** Attaches the subtree to the parent (the Session's Modules tree) when it has no
+        parent yet, then reads the module's state from the unit the Session is building
+        from. quiet is the AutoFirmwareUpdate setting; only the TDM configuration uses it
+        (its read result is then not reported). The base only attaches the subtree.
+    */
+    virtual void buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet);
+
+    /** Adopts the values of a module subtree (from a session file, or the defaults) and
+        writes them to the module. A subtree of the wrong kind stores "Invalid file
+        format" in the message value and changes nothing. The base does nothing.
+    */
+    virtual void applyTree (const juce::ValueTree& tree);
+
+    /** A new subtree with the module's defaults; the base gives an invalid tree. */
+    virtual juce::ValueTree getDefaultTree() const { return {}; }
+
+    /** Applies the default subtree; nothing happens when the default tree is invalid. */
+    void resetToDefaults();
+
+    //==============================================================================
+    /** The module's subtree. The same tree for the configuration's whole life. */
+    juce::ValueTree getTree() const { return tree; }
+
+    /** The module slot, 0 or 1. */
+    int getSlot() const noexcept { return slot; }
+
+    /** The Session's message value, or nullptr. */
+    juce::Value* getMessageValue() const noexcept { return message; }
+
+    //==============================================================================
+    /** Adds a listener; one already in the list is not added twice. */
+    void addListener (Listener* listener);
+
+    /** Removes a listener. A listener may remove itself while it is being called. */
+    void removeListener (Listener* listener);
+
+    /** Calls moduleRegistersChanged() on each listener in the order they were added. */
+    void callListeners();
+
+    /** The text stored for a session subtree of the wrong kind. */
+    static const juce::String invalidFileFormat;
+
+protected:
+    /** The selected unit, taken under the unit list's lock; empty when none is selected. */
+    QVMXUInterfaceWindows::Ptr getSelectedUnit() const;
+
+    /** Stores a result text in the message value (when there is one). */
+    void setMessage (const juce::String& text);
+
+    /** The task queue's state-tree child of this slot (invalid when there is none). */
+    juce::ValueTree getTaskState() const;
+
+    /** Adds a task to the program's task queue. */
+    void addTask (Task::Ptr task);
+
+    /** Makes target hold exactly the properties of source (those source lacks are
+        removed); children are not touched. Nothing happens when both are the same tree.
+    */
+    static void copyPropertiesExactly (juce::ValueTree target, const juce::ValueTree& source);
+
+    CoreContext& context;
+
+private:
+    juce::ValueTree tree;
+    juce::ListenerList<Listener> listeners;
+    const int slot;
+    juce::Value* const message;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleSessionConfiguration)
+};
+
+//==============================================================================
+/** Makes the configuration for a module slot from the slot's actual module type code
+    (QVMXUInterfaceWindows::readActualModuleTypes, or QVMModule::getActualType):
+    6 and 11 a TDMSessionConfiguration, 7 a ComboSessionConfiguration, 9 a
+    HeadphoneSessionConfiguration, 14 a ZTQAnalogSessionConfiguration, and nothing (an
+    empty pointer) for every other kind, which has no settings of its own.
+*/
+ModuleSessionConfiguration::Ptr createModuleSessionConfiguration (CoreContext& context, int actualTypeCode, int slot, juce::Value* message);
