@@ -17,11 +17,6 @@ const juce::ValueTree& channelSkin()
     return child;
 }
 
-int channelSize (const juce::Identifier& key)
-{
-    return (int) channelSkin()[key];
-}
-
 juce::Colour channelColour (const juce::Identifier& key)
 {
     return getColourProperty (channelSkin(), key);
@@ -136,6 +131,17 @@ void ChannelComponent::setNameWidth (float newWidth)
 }
 
 //==============================================================================
+int ChannelComponent::getSkinSize (const juce::Identifier& key)
+{
+    return (int) channelSkin()[key];
+}
+
+int ChannelComponent::getControlsX() const
+{
+    const auto& id = getIdentifierTable();
+    return getSkinSize (id.LabelX) + getSkinSize (id.MarginRight) + (int) std::ceil (nameWidth);
+}
+
 bool ChannelComponent::isShownEnabled() const
 {
     return isEnabled(); // false also while a parent is disabled
@@ -173,7 +179,7 @@ void ChannelComponent::paint (juce::Graphics& g)
     {
         g.setColour (labelColour.withMultipliedAlpha (opacity));
         g.setFont (g.getCurrentFont().boldened());
-        g.drawText (name, juce::Rectangle<float> ((float) channelSize (id.LabelX), 0.0f, std::ceil (nameWidth), (float) getHeight()), juce::Justification::centredLeft, true);
+        g.drawText (name, juce::Rectangle<float> ((float) getSkinSize (id.LabelX), 0.0f, std::ceil (nameWidth), (float) getHeight()), juce::Justification::centredLeft, true);
     }
 }
 
@@ -187,12 +193,12 @@ void ChannelComponent::resized()
 
     const auto& id = getIdentifierTable();
     const auto width = getWidth();
-    const auto meterHeight = channelSize (id.MeterHeight);
-    const auto readoutWidth = channelSize (id.ReadoutWidth);
-    const auto readoutHeight = channelSize (id.ReadoutHeight);
+    const auto meterHeight = getSkinSize (id.MeterHeight);
+    const auto readoutWidth = getSkinSize (id.ReadoutWidth);
+    const auto readoutHeight = getSkinSize (id.ReadoutHeight);
 
-    const auto meterX = channelSize (id.MarginRight) + (int) std::ceil (nameWidth) + channelSize (id.LabelX);
-    const auto meterY = getHeight() - channelSize (id.MeterBottom) - meterHeight;
+    const auto meterX = getControlsX();
+    const auto meterY = getHeight() - getSkinSize (id.MeterBottom) - meterHeight;
 
     readout.setBounds (width - readoutWidth - 25, meterY + (meterHeight - readoutHeight) / 2, readoutWidth, readoutHeight);
     unitsCombo.setBounds (readout.getRight(), readout.getY(), 20, readout.getHeight());

@@ -114,6 +114,12 @@ protected:
     /** Shows the meter, readout and units combo as the enabled and expanded states say. */
     void updatePartsVisibility();
 
+    /** A size in pixels from the skin's Channel child. */
+    static int getSkinSize (const juce::Identifier& key);
+
+    /** Where the derived strips' controls start: right of the name column. */
+    int getControlsX() const;
+
     juce::Label readout;
     juce::ComboBox unitsCombo;
     MeterComponent meter;

@@ -1,5 +1,6 @@
 // The channel strip base: unit choices kept in the settings, meter words turned into
 // readings, and the layout of an open and a closed strip.
+#include "helpers/GuiTestSupport.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/ChannelComponent.h"
 #include "panel/ui/ChannelDescriptors.h"
@@ -156,4 +157,45 @@ TEST (ChannelStrip, OpenAndClosedLayout)
     EXPECT_FALSE (s.strip.getReadout().isVisible());
     s.strip.setEnabled (true);
     EXPECT_TRUE (meter.isVisible());
+}
+
+TEST (ChannelStrip, PictureOfTheFourFamilies)
+{
+    // Analog in, digital in, analog out, digital out; each open, closed and disabled.
+    struct Family
+    {
+        int channelType;
+        const char* name;
+        UnitLevel fullScale;
+        float level;
+    };
+    const auto digital = makeUnitLevel (1.0f, MeasurementUnit::dimensionless());
+    const Family families[] = {{0, "MIC1", volts, 0.4f}, {4, "TDM1", digital, 0.6f}, {11, "OUT1", makeUnitLevel (13.5f, MeasurementUnit::volt()), 0.3f}, {13, "TDM OUT1", digital, 0.8f}};
+
+    struct Sheet : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    } sheet;
+    sheet.setSize (620, 4 * (26 + 10 + 26 + 3 * 6) + 6);
+
+    juce::OwnedArray<ChannelComponent> strips;
+    int y = 6;
+    for (const auto& family : families)
+    {
+        for (int state = 0; state < 3; ++state)
+        {
+            auto* strip = strips.add (new ChannelComponent ({0, 0, 0}, family.channelType, juce::ValueTree (getIdentifierTable().Input), makeUIState(), family.fullScale, family.fullScale, family.name, nullptr));
+            sheet.addAndMakeVisible (strip);
+            const auto height = state == 1 ? 10 : 26;
+            strip->setNameWidth (70.0f);
+            strip->setExpanded (state != 1);
+            strip->setBounds (10, y, 600, height);
+            strip->setEnabled (state != 2);
+            const auto rms = 0.7 * family.level;
+            strip->setLevels ((juce::int32) (family.level * 2147483647.0f), (juce::uint64) (rms * rms * std::ldexp (1.0, 63)), true);
+            y += height + 6;
+        }
+    }
+
+    velto::test::writeSnapshot (sheet, "panel-ui/strips-four-families.png");
 }

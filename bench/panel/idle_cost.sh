@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The idle cost of the control panel's channels tab: runs panel_idle_bench (the tab of
+# the emulated unit, polled on the heartbeat) with the emulator's meters still and
+# moving, and minimal_window_bench (a bare window) as the baseline, each for a while
+# after a warm-up, and prints side by side the CPU used (in % of one core), the peak
+# resident memory and the driver requests per second and per heartbeat tick.
+#
+# Usage: bench/panel/idle_cost.sh [seconds [profile]]
+#   seconds  measuring time of each run after 5 s of warm-up (default 60)
+#   profile  the emulated unit (default "default"; see veltoemu profiles), e.g. ztq
+# The release build is taken from $VELTO_BUILD_DIR (default build/release). The runs
+# keep to private emulator, runtime and settings folders, removed at the end.
+set -euo pipefail
+
+seconds=${1:-60}
+profile=${2:-default}
+warmup=5
+ticks_per_second=20 # the heartbeat's 50 ms
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=${VELTO_BUILD_DIR:-$root/build/release}/bin
+for program in panel_idle_bench minimal_window_bench veltoemu; do
+    [ -x "$bin/$program" ] || { echo "missing $bin/$program: build the release preset first" >&2; exit 1; }
+done
+
+# One virtual display for every run.
+if [ -z "${VELTO_IDLE_COST_DISPLAY:-}" ]; then
+    VELTO_IDLE_COST_DISPLAY=1 exec xvfb-run -a "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/state" "$work/config" "$work/xdg-state" "$work/runtime"
+chmod 700 "$work/runtime"
+export VELTO_EMU_STATE_DIR="$work/state" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/xdg-state" XDG_RUNTIME_DIR="$work/runtime"
+
+emu() { "$bin/veltoemu" "$@" >/dev/null; }
+emu reset "$profile"
+
+clock_ticks=$(getconf CLK_TCK)
+
+# CPU seconds (user + system) of a process, from /proc/<pid>/stat.
+cpu_seconds() {
+    awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
+}
+
+# measure <meters still|moving|-> <program> [arguments]: prints one line of figures.
+measure() {
+    local meters=$1 program=$2
+    shift 2
+    [ "$meters" = "-" ] || emu meters "$meters"
+
+    "$bin/$program" "$@" >/dev/null 2>&1 &
+    local pid=$!
+    sleep "$warmup"
+    kill -0 "$pid" 2>/dev/null || { echo "$program ended during the warm-up" >&2; exit 1; }
+
+    emu log clear
+    local start_cpu start_time end_cpu end_time peak_kb requests
+    start_cpu=$(cpu_seconds "$pid")
+    start_time=$(date +%s.%N)
+    sleep "$seconds"
+    end_cpu=$(cpu_seconds "$pid")
+    end_time=$(date +%s.%N)
+    peak_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+    requests=$("$bin/veltoemu" log | grep -c "^pid $pid " || true)
+
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+
+    awk -v name="$program" -v meters="$meters" \
+        -v c0="$start_cpu" -v c1="$end_cpu" -v t0="$start_time" -v t1="$end_time" \
+        -v kb="$peak_kb" -v n="$requests" -v tps="$ticks_per_second" \
+        'BEGIN {
+            wall = t1 - t0
+            rate = n / wall
+            printf "%-22s %-7s %8.2f %10.1f %12.1f %14.2f\n", name, meters, 100 * (c1 - c0) / wall, kb / 1024, rate, rate / tps
+        }'
+}
+
+echo "Idle cost over ${seconds} s after ${warmup} s of warm-up, emulated unit: $profile"
+printf "%-22s %-7s %8s %10s %12s %14s\n" "program" "meters" "CPU %" "peak MB" "requests/s" "requests/tick"
+measure - minimal_window_bench
+measure still panel_idle_bench
+measure moving panel_idle_bench
+echo "Goal for the channels tab, moving meters included: at most 1 % of one core and 60 MB,"
+echo "4 requests per tick on the default unit (peaks and mean squares, one request per direction)."
