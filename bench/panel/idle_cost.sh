@@ -44,7 +44,10 @@ cpu_seconds() {
     awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); print ($12 + $13) / hz }' "/proc/$1/stat"
 }
 
-# measure <meters still|moving|-> <program> [arguments]: prints one line of figures.
+# measure <meters still|moving|-> <program> [arguments]: prints one line of figures;
+# baseline_cpu (the bare window's CPU, empty while it is measured) gives the
+# "above bare" column.
+baseline_cpu=""
 measure() {
     local meters=$1 program=$2
     shift 2
@@ -68,20 +71,27 @@ measure() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 
-    awk -v name="$program" -v meters="$meters" \
+    awk -v name="$program" -v meters="$meters" -v base="$baseline_cpu" \
         -v c0="$start_cpu" -v c1="$end_cpu" -v t0="$start_time" -v t1="$end_time" \
         -v kb="$peak_kb" -v n="$requests" -v tps="$ticks_per_second" \
         'BEGIN {
             wall = t1 - t0
+            cpu = 100 * (c1 - c0) / wall
             rate = n / wall
-            printf "%-22s %-7s %8.2f %10.1f %12.1f %14.2f\n", name, meters, 100 * (c1 - c0) / wall, kb / 1024, rate, rate / tps
+            above = base == "" ? "-" : sprintf ("%.2f", cpu - base)
+            printf "%-22s %-7s %8.2f %11s %10.1f %12.1f %14.2f\n", name, meters, cpu, above, kb / 1024, rate, rate / tps
         }'
 }
 
 echo "Idle cost over ${seconds} s after ${warmup} s of warm-up, emulated unit: $profile"
-printf "%-22s %-7s %8s %10s %12s %14s\n" "program" "meters" "CPU %" "peak MB" "requests/s" "requests/tick"
-measure - minimal_window_bench
+printf "%-22s %-7s %8s %11s %10s %12s %14s\n" "program" "meters" "CPU %" "above bare" "peak MB" "requests/s" "requests/tick"
+bare=$(measure - minimal_window_bench)
+echo "$bare"
+baseline_cpu=$(echo "$bare" | awk '{ print $3 }')
 measure still panel_idle_bench
 measure moving panel_idle_bench
-echo "Goal for the channels tab, moving meters included: at most 1 % of one core and 60 MB,"
+echo
+echo "Goal for the channels tab, moving meters included: at most 1 % of one core and 60 MB, and"
 echo "4 requests per tick on the default unit (peaks and mean squares, one request per direction)."
+echo "Under Xvfb a bare JUCE window already wakes 100 times a second (the display reports no"
+echo "refresh rate and JUCE's repaint timer falls back to 100 Hz): \"above bare\" is the tab's own share."
