@@ -28,6 +28,13 @@ function (velto_add_juce_library target)
                                                 CXX_VISIBILITY_PRESET hidden
                                                 VISIBILITY_INLINES_HIDDEN ON)
     target_compile_options (${target} PRIVATE -w)
+    # JUCE is not ours to check: in the sanitizer build its modules are compiled without
+    # instrumentation or debug information, which roughly halves their build time. Our
+    # own code stays instrumented, and the sanitizer runtime still watches every heap
+    # block JUCE allocates.
+    if (VELTO_SANITIZE)
+        target_compile_options (${target} PRIVATE -fno-sanitize=all -g0)
+    endif()
 endfunction()
 
 # The graphics and GUI modules are most of JUCE's build time and only the control

@@ -42,20 +42,23 @@ void ModuleSessionConfiguration::resetToDefaults()
 //==============================================================================
 void ModuleSessionConfiguration::addListener (Listener* listener)
 {
-    listeners.add (listener);
+    listeners.addIfNotAlreadyThere (listener);
 }
 
 void ModuleSessionConfiguration::removeListener (Listener* listener)
 {
-    listeners.remove (listener);
+    listeners.removeFirstMatchingValue (listener);
 }
 
 void ModuleSessionConfiguration::callListeners()
 {
     // A listener may drop the last other reference (a Session refresh), so keep this alive.
     const Ptr keepAlive (this);
-    listeners.call ([this] (Listener& listener)
-                    { listener.moduleRegistersChanged (*this); });
+
+    // In the order of adding; a listener removed during the round is not called after that.
+    for (auto* listener : juce::Array<Listener*> (listeners))
+        if (listeners.contains (listener))
+            listener->moduleRegistersChanged (*this);
 }
 
 //==============================================================================

@@ -105,7 +105,9 @@ public:
     /** Adds a listener; one already in the list is not added twice. */
     void addListener (Listener* listener);
 
-    /** Removes a listener. A listener may remove itself while it is being called. */
+    /** Removes a listener. Any listener may be removed while listeners are being
+        called; one removed that way is not called in that round.
+    */
     void removeListener (Listener* listener);
 
     /** Calls moduleRegistersChanged() on each listener in the order they were added. */
@@ -136,7 +138,7 @@ protected:
 
 private:
     juce::ValueTree tree;
-    juce::ListenerList<Listener> listeners;
+    juce::Array<Listener*> listeners;
     const int slot;
     juce::Value* const message;
 

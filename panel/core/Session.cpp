@@ -72,11 +72,12 @@ void Session::refresh()
 
 void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
 {
+    // The module objects hold the actual types the unit reported when it was opened, so
+    // there is one entry for each module the build walks, without another request.
     moduleConfigurations.clear();
-    const auto typeCodes = unit.readActualModuleTypes();
 
-    for (int slot = 0; slot < typeCodes.size(); ++slot)
-        moduleConfigurations.add (createModuleSessionConfiguration (context, typeCodes[slot], slot, &message));
+    for (auto* module : unit.getModules())
+        moduleConfigurations.add (createModuleSessionConfiguration (context, module->getActualType(), module->getSlotIndex(), &message));
 }
 
 void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
@@ -243,18 +244,21 @@ void Session::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void Session::sampleRateChanged()
 {
-    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this)]
-                                     {
-                                         if (session != nullptr)
-                                             session->updateSampleRate(); });
+    postUpdate (&Session::updateSampleRate);
 }
 
 void Session::asioBufferSizeChanged()
 {
-    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this)]
+    postUpdate (&Session::updateASIOBufferSize);
+}
+
+void Session::postUpdate (void (Session::*update)())
+{
+    // Only the weak reference travels: the update finds out whether we still exist.
+    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this), update]
                                      {
-                                         if (session != nullptr)
-                                             session->updateASIOBufferSize(); });
+                                         if (Session* target = session)
+                                             (target->*update)(); });
 }
 
 void Session::updateSampleRate()

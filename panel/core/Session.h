@@ -278,6 +278,7 @@ private:
     };
 
     QVMXUInterfaceWindows::Ptr getSelectedUnit() const;
+    void postUpdate (void (Session::*update)());
     void registerWith (QVMXUInterfaceWindows::Ptr unit);
     void markChanged();
     void setMessageText (const juce::String& text);

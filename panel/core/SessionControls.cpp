@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -458,7 +459,7 @@ Session::BufferSizeCheck Session::checkBufferSize (int size)
 float Session::getMicGain (const ChannelAddress& address) const
 {
     const auto gain = readSessionDouble (getInputTree (address)[getIdentifierTable().MicGain]);
-    return std::isfinite (gain) ? (float) gain : 0.0f;
+    return std::abs (gain) <= std::numeric_limits<float>::max() ? (float) gain : 0.0f;
 }
 
 bool Session::getConstantCurrent (const ChannelAddress& address) const

@@ -26,14 +26,15 @@ int limitWidth (juce::int64 width, int bitsPerFrame)
 } // namespace
 
 TDMSessionConfiguration::TDMSessionConfiguration (CoreContext& coreContext, int moduleSlot, juce::Value* messageValue)
-    : ModuleSessionConfiguration (coreContext, moduleSlot, messageValue, createDefaultTree())
+    : ModuleSessionConfiguration (coreContext, moduleSlot, messageValue, createDefaultTree()),
+      watchedTree (getTree())
 {
-    getTree().addListener (this);
+    watchedTree.addListener (this);
 }
 
 TDMSessionConfiguration::~TDMSessionConfiguration()
 {
-    getTree().removeListener (this);
+    watchedTree.removeListener (this);
 }
 
 juce::String TDMSessionConfiguration::getFirmwareText() const

@@ -156,6 +156,8 @@ private:
     juce::ValueTree getControlTree() const;
     juce::ValueTree getFsyncTree() const;
 
+    // A listener hears a tree through the handle it was added to, so keep one.
+    juce::ValueTree watchedTree;
     juce::uint16 versionWord = TDMRegisterMap::noVersion;
     juce::uint16 controlWord = 0xFFFF;
     juce::uint16 fsyncWord = 0xFFFF;
