@@ -143,8 +143,13 @@ TEST (ChannelWindow, FailedTEDSReadQueuesItsErrorAndOpensNothing)
     // The box reads the request's error text, the driver's status text after it.
     const auto text = TabWindow::currentBox()->getDescription();
     EXPECT_TRUE (text.endsWith ("Error getting TEDS 0: Injected failure")) << text;
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     EXPECT_EQ (strip.getOpenViewer(), nullptr);
+    EXPECT_EQ (TabWindow::findCallOutBox(), nullptr);
+
+    // One box: none follows once it is closed.
+    TabWindow::currentBox()->exitModalState (0);
+    pumpMessages (200);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (TabWindow::findCallOutBox(), nullptr);
 }
 
