@@ -10,8 +10,6 @@
 #include "panel/core/Controller.h"
 #include "panel/ui/ChannelsTabComponent.h"
 
-#include "BenchLifetime.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -72,6 +70,20 @@ private:
     }
 
     Controller& controller;
+};
+
+// Ends the program after the given number of seconds (0: never; idle_cost.sh kills it).
+class BenchLifetime : private juce::Timer
+{
+public:
+    explicit BenchLifetime (double seconds)
+    {
+        if (seconds > 0.0)
+            startTimer (juce::roundToInt (seconds * 1000.0));
+    }
+
+private:
+    void timerCallback() override { juce::JUCEApplicationBase::quit(); }
 };
 
 class PanelIdleBench : public juce::JUCEApplication

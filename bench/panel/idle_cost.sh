@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The idle cost of the control panel's channels tab: runs panel_idle_bench (the tab of
-# the emulated unit, polled on the heartbeat) with the emulator's meters still and
-# moving, and minimal_window_bench (a bare window) as the baseline, each for a while
-# after a warm-up, and prints side by side the CPU used (in % of one core), the peak
-# resident memory and the driver requests per second and per heartbeat tick.
+# The control panel's idle cost under Xvfb, next to the smallest JUCE window program
+# (minimal_window_bench):
+# - the channels tab: panel_idle_bench (the tab of the emulated unit, polled on the
+#   heartbeat) with the emulator's meters still and moving, each for a while after a
+#   warm-up: CPU used (in % of one core), peak resident memory, driver requests per
+#   second and per heartbeat tick;
+# - the whole program: panel_window_bench idle (VeltoControlPanel on the default unit),
+#   when the program and that benchmark are built.
 #
 # Usage: bench/panel/idle_cost.sh [seconds [profile]]
 #   seconds  measuring time of each run after 5 s of warm-up (default 60)
@@ -25,7 +28,7 @@ done
 
 # One virtual display for every run.
 if [ -z "${VELTO_IDLE_COST_DISPLAY:-}" ]; then
-    VELTO_IDLE_COST_DISPLAY=1 exec xvfb-run -a "$0" "$@"
+    VELTO_IDLE_COST_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -95,3 +98,9 @@ echo "Goal for the channels tab, moving meters included: at most 1 % of one core
 echo "4 requests per tick on the default unit (peaks and mean squares, one request per direction)."
 echo "Under Xvfb a bare JUCE window already wakes 100 times a second (the display reports no"
 echo "refresh rate and JUCE's repaint timer falls back to 100 Hz): \"above bare\" is the tab's own share."
+
+if [ -x "$bin/panel_window_bench" ]; then
+    echo
+    echo "The whole program, idle:"
+    "$bin/panel_window_bench" idle "$seconds"
+fi

@@ -554,8 +554,9 @@ void Commander::showWarning (const juce::String& text)
 
 void Commander::showAboutDialog()
 {
+    constexpr int aboutWidth = 380, aboutHeight = 150;
     auto dialog = std::make_unique<AboutDialog>();
-    dialog->setSize (380, 150);
+    dialog->setSize (aboutWidth, aboutHeight);
 
     juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (dialog.release());
@@ -565,7 +566,12 @@ void Commander::showAboutDialog()
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.componentToCentreAround = nullptr;
-    options.launchAsync();
+
+    // What launchAsync() does, except that the content keeps its size: the framework
+    // switches to the native title bar after sizing the window for its own one.
+    auto* window = options.create();
+    window->setContentComponentSize (aboutWidth, aboutHeight);
+    window->enterModalState (true, nullptr, true);
 }
 
 //==============================================================================

@@ -91,6 +91,9 @@ void Controller::startCloseCountdown()
 
 void Controller::timerCallback()
 {
+    if (!isTimerRunning())
+        return;
+
     if (getSelectedUnit() != nullptr)
     {
         stopTimer();

@@ -47,7 +47,7 @@ void MainWindowContent::paint (juce::Graphics& g)
     if (unit == nullptr || unit->hasNoModules())
     {
         g.setFont (16.0f);
-        g.drawText ("No unit connected", area, juce::Justification::centred, false);
+        g.drawText ("No unit connected", area.removeFromTop (60), juce::Justification::centredBottom, false);
         return;
     }
 
