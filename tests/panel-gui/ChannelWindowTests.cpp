@@ -1,6 +1,6 @@
 // The channel strips in a window on the (virtual) display: the TEDS read opening its
 // viewer in a call-out box, copying a TEDS value, and the boxes of failed requests.
-#include "helpers/ControllerFixture.h"
+#include "helpers/ControllerTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 
 #include "device/TEDSIdentifiers.h"
@@ -14,16 +14,9 @@
 
 namespace
 {
-using velto::test::ControllerFixture;
+using ControllerFixture = velto::test::TestController;
 using velto::test::pumpMessages;
-
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        pumpMessages (10);
-    return condition();
-}
+using velto::test::pumpUntil;
 
 // The channels tab of the selected unit in a main window, with the task queue's boxes over it.
 struct TabWindow : ControllerFixture
@@ -78,11 +71,6 @@ struct TabWindow : ControllerFixture
             box->dismiss(), pumpMessages (20);
     }
 
-    static juce::AlertWindow* currentBox()
-    {
-        return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-    }
-
     juce::DocumentWindow window;
 };
 } // namespace
@@ -124,7 +112,7 @@ TEST (ChannelWindow, InputWithoutMicrophoneShowsNoDevice)
     auto* viewer = dynamic_cast<TEDSComponent*> (strip.getOpenViewer());
     EXPECT_EQ (viewer->getDecodeError(), "TEDS device not detected");
     EXPECT_FALSE (viewer->getTreeComponent().isVisible());
-    EXPECT_EQ (TabWindow::currentBox(), nullptr);
+    EXPECT_EQ (velto::test::currentBox(), nullptr);
 }
 
 TEST (ChannelWindow, FailedTEDSReadQueuesItsErrorAndOpensNothing)
@@ -138,16 +126,16 @@ TEST (ChannelWindow, FailedTEDSReadQueuesItsErrorAndOpensNothing)
 
     strip.showTEDS();
     ASSERT_TRUE (pumpUntil ([]
-                            { return TabWindow::currentBox() != nullptr && TabWindow::currentBox()->isShowing(); }));
+                            { return velto::test::currentBox() != nullptr && velto::test::currentBox()->isShowing(); }));
 
     // The box reads the request's error text, the driver's status text after it.
-    const auto text = TabWindow::currentBox()->getDescription();
+    const auto text = velto::test::currentBox()->getDescription();
     EXPECT_TRUE (text.endsWith ("Error getting TEDS 0: Injected failure")) << text;
     EXPECT_EQ (strip.getOpenViewer(), nullptr);
     EXPECT_EQ (TabWindow::findCallOutBox(), nullptr);
 
     // One box: none follows once it is closed.
-    TabWindow::currentBox()->exitModalState (0);
+    velto::test::currentBox()->exitModalState (0);
     pumpMessages (200);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (TabWindow::findCallOutBox(), nullptr);
@@ -209,7 +197,7 @@ TEST (ChannelWindow, FailingClearKeepsTheAlarmAndSaysWhy)
     velto::test::clickOn (strip.getStatusComponent()->getClearButton());
 
     ASSERT_TRUE (pumpUntil ([]
-                            { return TabWindow::currentBox() != nullptr && TabWindow::currentBox()->isShowing(); }));
-    EXPECT_TRUE (TabWindow::currentBox()->getDescription().endsWith ("Error setting Clear Alarm AMP1: Injected failure"));
+                            { return velto::test::currentBox() != nullptr && velto::test::currentBox()->isShowing(); }));
+    EXPECT_TRUE (velto::test::currentBox()->getDescription().endsWith ("Error setting Clear Alarm AMP1: Injected failure"));
     EXPECT_NE (strip.getStatusComponent(), nullptr) << "the alarm stays on display";
 }

@@ -1,8 +1,7 @@
 // The channels tab over emulated units: which groups and strips a unit gets and on
 // which unit channels, the layout, the meter poll and the ZTQ unit's rebuilds.
-#include "PaintSupport.h"
 #include "TabSupport.h"
-#include "helpers/ControllerFixture.h"
+#include "helpers/ControllerTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 
 #include "panel/core/IdentifierTable.h"
@@ -14,7 +13,7 @@
 
 namespace
 {
-using velto::test::ControllerFixture;
+using ControllerFixture = velto::test::TestController;
 
 using Tab = velto::test::BuiltTab;
 
@@ -43,11 +42,7 @@ ChannelComponent* findStrip (const juce::OwnedArray<ChannelGroupComponent>& grou
 
 size_t countRequests (ControllerFixture& f, int entity, int selector, bool isSet)
 {
-    size_t count = 0;
-    for (const auto& r : f.requests())
-        if (r.isSet == isSet && r.entity == entity && r.selector == selector)
-            ++count;
-    return count;
+    return velto::test::requestsOf (f.emulator(), entity, selector, isSet).size();
 }
 } // namespace
 
@@ -183,7 +178,7 @@ TEST (ChannelsTab, MeanSquaresFromFirmware4820AndFailedPollsChangeNothing)
         EXPECT_EQ (countRequests (f, 161, 161, false), 1u) << profile;
         EXPECT_EQ (countRequests (f, 161, 162, false), readsMeanSquares ? 1u : 0u) << profile;
         EXPECT_EQ (countRequests (f, 161, 163, false), readsMeanSquares ? 1u : 0u) << profile;
-        EXPECT_EQ (f.requests().size(), readsMeanSquares ? 4u : 2u) << "one request per meter kind and direction";
+        EXPECT_EQ (f.emulator().requestLog().size(), readsMeanSquares ? 4u : 2u) << "one request per meter kind and direction";
     }
 
     ControllerFixture f;
@@ -257,8 +252,7 @@ TEST (ChannelsTab, NoUnitKeepsTheGroups)
     ControllerFixture f;
     Tab tab (*f.controller);
     f.emulator().unplug (1);
-    velto::test::pumpUntil ([&]
-                            { return f.controller->getSelectedUnit() == nullptr; });
+    ASSERT_TRUE (f.waitForUnit (false));
 
     tab.tab.rebuild();
     tab.content().readMeters();

@@ -1,7 +1,7 @@
 // The input strip over emulated units: gains sent and shown, the meter scaled to the
 // gain, the power buttons following the session tree, and the ZTQ monitors.
 #include "TabSupport.h"
-#include "helpers/ControllerFixture.h"
+#include "helpers/ControllerTestSupport.h"
 
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/ChannelsTabComponent.h"
@@ -11,7 +11,7 @@
 
 namespace
 {
-using velto::test::ControllerFixture;
+using ControllerFixture = velto::test::TestController;
 
 // The input strips of a tab, by unit channel.
 struct InputStrips : velto::test::BuiltTab
@@ -29,8 +29,8 @@ bool isChild (juce::Component& control, juce::Component& strip)
 int lastGainCode (ControllerFixture& f, int channel)
 {
     int code = -1;
-    for (const auto& r : f.requests())
-        if (r.isSet && r.entity == 161 && r.selector == 130 && r.channel == channel && !r.bytes.empty())
+    for (const auto& r : velto::test::requestsOf (f.emulator(), 161, 130, true))
+        if (r.channel == channel && !r.bytes.empty())
             code = r.bytes[0];
     return code;
 }
@@ -148,8 +148,8 @@ TEST (InputStrip, PowerButtonsFollowTheTree)
     EXPECT_TRUE (strip.getCCButton().getToggleState());
     EXPECT_FALSE (strip.getDCButton().getToggleState());
     EXPECT_FALSE (session.getDCCoupling (strip.getAddress()));
-    EXPECT_EQ (f.setRequests (161, 131).size(), 1u);
-    EXPECT_EQ (f.setRequests (176, 48).size(), 1u) << "only the property that was set reaches the unit";
+    EXPECT_EQ (velto::test::requestsOf (f.emulator(), 161, 131, true).size(), 1u);
+    EXPECT_EQ (velto::test::requestsOf (f.emulator(), 176, 48, true).size(), 1u) << "only the property that was set reaches the unit";
 
     // A change made elsewhere shows.
     session.getInputTree (strip.getAddress()).setProperty (getIdentifierTable().ConstantCurrent, false, nullptr);

@@ -1,7 +1,7 @@
 // The output strip on the ZTQ unit: output modes with their meter scales, and the
 // amplifier alarm raised from the unit's device status and cleared in the unit.
 #include "TabSupport.h"
-#include "helpers/ControllerFixture.h"
+#include "helpers/ControllerTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 
 #include "panel/core/IdentifierTable.h"
@@ -14,7 +14,7 @@
 
 namespace
 {
-using velto::test::ControllerFixture;
+using ControllerFixture = velto::test::TestController;
 using DeviceStatus = QVMXUInterfaceWindows::DeviceStatus;
 
 // The output strips of a tab, by unit channel.
@@ -78,7 +78,7 @@ TEST (OutputStrip, ModeButtonsScaleTheMeterBitExactly)
 
     EXPECT_EQ (litModes (strip), "HP");
     EXPECT_EQ (bitsOf (strip.getMeter().getScale()), 0x3EA0E7F4u);
-    const auto writes = f.setRequests (176, 64);
+    const auto writes = velto::test::requestsOf (f.emulator(), 176, 64, true);
     ASSERT_EQ (writes.size(), 1u);
     EXPECT_EQ (writes[0].channel, 1);
     EXPECT_EQ (writes[0].bytes, (std::vector<std::uint8_t>{2, 0, 0, 0}));
@@ -91,7 +91,7 @@ TEST (OutputStrip, ModeButtonsScaleTheMeterBitExactly)
     indicator.getAmpButton()->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (litModes (indicator), "AMP");
-    EXPECT_EQ (f.setRequests (176, 64).size(), 1u);
+    EXPECT_EQ (velto::test::requestsOf (f.emulator(), 176, 64, true).size(), 1u);
 }
 
 TEST (OutputStrip, StoredModeAndImpedanceSnapshot)
@@ -188,7 +188,7 @@ TEST (OutputStrip, AlarmNeedsAmpAndLatches)
     amplifier.getStatusComponent()->getClearButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (amplifier.getStatusComponent(), nullptr);
-    const auto clears = f.setRequests (176, 145);
+    const auto clears = velto::test::requestsOf (f.emulator(), 176, 145, true);
     ASSERT_EQ (clears.size(), 1u);
     EXPECT_EQ (clears[0].channel, 0);
     EXPECT_EQ (clears[0].bytes, (std::vector<std::uint8_t>{1}));
