@@ -121,6 +121,15 @@ void QVMControlPanelApplication::closeMainWindow()
     mainWindow = nullptr;
 
     if (trayIcon == nullptr)
+        quitWhenFirmwareAllows();
+}
+
+void QVMControlPanelApplication::quitWhenFirmwareAllows()
+{
+    if (controller != nullptr)
+        controller->getTaskQueue().whenQuitMayProceed ([]
+                                                       { quit(); });
+    else
         quit();
 }
 
@@ -148,7 +157,7 @@ void QVMControlPanelApplication::actionListenerCallback (const juce::String& mes
     {
         // A second start asked the running one to quit: showing its window first would
         // only make it flash up.
-        quit();
+        quitWhenFirmwareAllows();
         return;
     }
 

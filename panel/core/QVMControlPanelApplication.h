@@ -85,6 +85,10 @@ private:
     void actionListenerCallback (const juce::String& message) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void handOverToRunningInstance (const juce::String& commandLine);
+    /** Ends the program, but never under a running firmware task: the quit then waits
+        until the task has ended (TaskQueue::whenQuitMayProceed()).
+    */
+    void quitWhenFirmwareAllows();
 
     std::unique_ptr<velto::InstanceLock> instanceLock;
     std::unique_ptr<InterProcessBroadcasts> broadcasts;

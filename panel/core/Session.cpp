@@ -77,7 +77,13 @@ void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
     moduleConfigurations.clear();
 
     for (auto* module : unit.getModules())
-        moduleConfigurations.add (createModuleSessionConfiguration (context, module->getActualType(), module->getSlotIndex(), &message));
+    {
+        auto configuration = createModuleSessionConfiguration (context, module->getActualType(), module->getSlotIndex(), &message);
+        moduleConfigurations.add (configuration);
+
+        if (configuration != nullptr && onModuleConfigurationCreated)
+            onModuleConfigurationCreated (*configuration);
+    }
 }
 
 void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
