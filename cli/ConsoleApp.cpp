@@ -1,8 +1,9 @@
 #include "ConsoleApp.h"
 
 #include "Commands.h"
-#include "StrictUTF8.h"
 #include "Verb.h"
+
+#include "session/StrictUTF8.h"
 
 #include <cstring>
 
@@ -75,7 +76,7 @@ int runConsoleApp (int argc, char* const* argv)
     {
         // Converting such bytes would quietly make another text of them: another file
         // name to write or read, another value.
-        if (!isStrictUTF8 (reinterpret_cast<const juce::uint8*> (argv[i]), std::strlen (argv[i])))
+        if (!velto::session::isStrictUTF8 (reinterpret_cast<const juce::uint8*> (argv[i]), std::strlen (argv[i])))
         {
             printBanner();
             Verb::printLine ({});

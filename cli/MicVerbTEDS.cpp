@@ -1,7 +1,8 @@
 // The TEDS part of the mic command: reading the decoded TEDS of an input from
 // VeltoAPI as JSON, printing it, and exporting it as a JSON or CSV file.
 #include "MicVerb.h"
-#include "TextFileWriter.h"
+
+#include "session/TextFileWriter.h"
 
 #include <cstring>
 #include <iostream>
@@ -113,7 +114,7 @@ juce::Result MicVerb::exportTEDS (const Option& option)
         return juce::Result::fail ("Unrecognized file type; please specify a .json or .csv file for TEDS export");
     }
 
-    if (! replaceFileWithText (file, content))
+    if (! velto::session::replaceFileWithText (file, content))
         return juce::Result::fail ("Unable to write file '" + file.getFullPathName() + "'");
 
     printLine ("Wrote TEDS data for " + getInputName() + " to " + file.getFullPathName());

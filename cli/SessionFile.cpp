@@ -3,10 +3,9 @@
 #include "DeviceVerb.h"
 #include "Identifiers.h"
 #include "MicVerb.h"
-#include "TextFileWriter.h"
 #include "Verb.h"
 
-#include "platform/RegularFile.h"
+#include "session/SessionText.h"
 
 namespace velto::cli
 {
@@ -63,7 +62,7 @@ juce::Result SessionFile::save()
     if ((file.isDirectory() && !file.deleteFile()) || (file.existsAsFile() && !file.hasWriteAccess()))
         return juce::Result::fail ("Unable to delete " + path);
 
-    if (!replaceFileWithText (file, toText (session)))
+    if (!velto::session::writeFile (file, session))
         return juce::Result::fail ("Unable to write '" + path + "'");
 
     Verb::printLine ("Wrote QVM configuration to '" + path + "'");
@@ -228,22 +227,13 @@ juce::Result SessionFile::readClockSource (juce::ValueTree& session)
     return juce::Result::ok();
 }
 
-juce::String SessionFile::toText (const juce::ValueTree& session)
-{
-    const auto xml = session.createXml();
-    return xml != nullptr ? xml->toString() : juce::String();
-}
-
 //==============================================================================
 juce::Result SessionFile::load()
 {
     const auto path = file.getFullPathName();
 
     // Whatever the name leads to (a device, a pipe, a huge file) is refused at once.
-    std::string content, whyNot;
-    const auto session = velto::readRegularFile (path.toStdString(), SessionReader::maximumFileBytes, content, whyNot)
-                             ? SessionReader::parse (content.data(), content.size())
-                             : juce::ValueTree();
+    const auto session = velto::session::readFile (file);
 
     if (!session.isValid())
         return juce::Result::fail ("Unable to read " + path);

@@ -36,7 +36,7 @@ public:
 
     /** Reads, checks and applies the file to the unit.
 
-        The file must be a regular file of at most SessionReader::maximumFileBytes; it
+        The file must be a regular file of at most velto::session::maximumFileBytes; it
         is read without blocking, so a device, a pipe or a huge file ends the load at
         once with "Unable to read <path>". TDM settings are noted for the check at the
         end of the program, as VeltoAPI writes them when it shuts down.
@@ -45,10 +45,6 @@ public:
 
     /** The session tree of the connected unit, as save() writes it. */
     juce::Result readUnit (juce::ValueTree& session);
-
-    /** The text a session tree is written as: XML declaration, CR LF line ends. */
-    static juce::String toText (const juce::ValueTree& session);
-
 
 private:
     juce::Result readInputs (juce::ValueTree& session);

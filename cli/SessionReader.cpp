@@ -2,7 +2,6 @@
 
 #include "Identifiers.h"
 #include "ModuleSettingChecks.h"
-#include "StrictUTF8.h"
 
 #include "capi/VeltoAPI.h"
 
@@ -17,24 +16,6 @@ namespace
     using Checks = ModuleSettingChecks;
     using ValueKind = SessionTables::ValueKind;
     using Step = SessionReader::Step;
-
-    /** Session files are a few kilobytes; anything this large is not one. */
-    constexpr int maximumTextLength = (int) SessionReader::maximumFileBytes;
-
-    /** Every element start of the text: a bound, whatever the markup, of how deeply the
-        XML parser and the tree conversion recurse (once per level), so that a hostile file
-        cannot exhaust the stack.
-    */
-    int countElementStarts (const juce::String& text)
-    {
-        int count = 0;
-
-        for (auto p = text.getCharPointer(); !p.isEmpty();)
-            if (p.getAndAdvance() == '<' && *p != '/' && *p != '!' && *p != '?')
-                ++count;
-
-        return count;
-    }
 
     //==============================================================================
     // Values arrive as attribute texts; each must read wholly as what its key holds.
@@ -58,6 +39,24 @@ namespace
             return std::nullopt;
 
         return (int) number;
+    }
+
+    /** A stored gain code: a non-negative decimal cut to its whole part. The control panel
+        stores a gain it has set as a double ("31.62277660168379" for code 31) and cuts it
+        the same way when it loads a file.
+    */
+    std::optional<int> readGainCode (const juce::var& value)
+    {
+        const auto text = value.toString().trim();
+        const auto whole = text.upToFirstOccurrenceOf (".", false, false);
+        const auto digits = whole.startsWithChar ('+') ? whole.substring (1) : whole;
+        const auto fraction = text.fromFirstOccurrenceOf (".", false, false);
+
+        if (digits.isEmpty() || digits.length() > 10 || !digits.containsOnly ("0123456789") || !fraction.containsOnly ("0123456789"))
+            return std::nullopt;
+
+        const auto number = digits.getLargeIntValue();
+        return number <= INT32_MAX ? std::optional<int> ((int) number) : std::nullopt;
     }
 
     /** A number (non-zero is on) or a boolean word, as the control panel reads its booleans. */
@@ -150,7 +149,7 @@ namespace
             if (input.hasProperty (ids.MicGain) && hasControl (facts.hasGainControl))
             {
                 const auto& text = input[ids.MicGain];
-                const auto code = readWholeNumber (text);
+                const auto code = readGainCode (text);
                 const auto gain = code ? facts.gainCodeToValue (*code) : -1;
 
                 if (gain < 0)
@@ -414,34 +413,6 @@ namespace
 } // namespace
 
 //==============================================================================
-juce::ValueTree SessionReader::parse (const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    if (size > (size_t) maximumTextLength || (size > 0 && bytes == nullptr) || !isStrictUTF8 (bytes, size))
-        return {};
-
-    return parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
-}
-
-juce::ValueTree SessionReader::parse (const juce::String& text)
-{
-    // A cut-off file may still parse up to its last complete element; it never ends in '>'.
-    // Only the XML declaration may be a processing instruction: the parser loops for ever
-    // on one that is followed by text inside an element.
-    if (text.getNumBytesAsUTF8() > (size_t) maximumTextLength || !isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
-        || !text.trimEnd().endsWithChar ('>') || text.indexOf (1, "<?") >= 0 || countElementStarts (text) > maximumElements)
-        return {};
-
-    const auto xml = juce::XmlDocument::parse (text);
-
-    if (xml == nullptr)
-        return {};
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.hasType (getIdentifiers().VeltoQVMSession) ? tree : juce::ValueTree();
-}
-
 juce::Result SessionReader::plan (const juce::ValueTree& session, const UnitFacts& facts, std::vector<Step>& steps)
 {
     const auto& ids = getIdentifiers();

@@ -10,8 +10,8 @@
 namespace velto::cli
 {
 
-/** Reads a session file's text and turns it into the list of writes a load makes,
-    checking every value first.
+/** Turns a session tree (as velto::session::readFile() gives it) into the list of
+    writes a load makes, checking every value first.
 
     A load writes nothing until the whole file has been read and every value it
     would apply has passed the same checks as the command line, so a file that is
@@ -82,14 +82,6 @@ public:
         std::function<juce::Result (int slot, int& bitsPerFrame)> readBitsPerFrame;
     };
 
-    /** Parses the text of a session file; an invalid tree when the text is no XML, is
-        cut short, holds absurdly many elements, or its root is not a VeltoQVMSession.
-    */
-    static juce::ValueTree parse (const juce::String& text);
-
-    /** Parses the bytes of a session file: UTF-8 without a byte-order mark. */
-    static juce::ValueTree parse (const void* data, size_t size);
-
     /** Checks every value a load of the session would apply and lists the writes in
         order. On failure the text names the key and the refused value, and the list
         is left empty.
@@ -98,12 +90,6 @@ public:
 
     /** "SLOT<n>:MIC<m>": inputs counted four to a slot, as the mic command counts them. */
     static juce::String inputLabel (int channel);
-
-    /** The most elements a file may hold; a session file holds about a hundred. */
-    static constexpr int maximumElements = 1000;
-
-    /** The largest session file read; one holds a few kilobytes. */
-    static constexpr size_t maximumFileBytes = 1 << 20;
 };
 
 } // namespace velto::cli

@@ -3,6 +3,8 @@
 #include "ModuleSettingChecks.h"
 #include "SessionReader.h"
 
+#include "session/SessionText.h"
+
 #include "capi/VeltoAPI.h"
 
 #include <cstdlib>
@@ -94,7 +96,7 @@ void checkPlanned (const std::vector<SessionReader::Step>& steps)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto session = SessionReader::parse (data, size);
+    const auto session = velto::session::parse (data, size);
 
     if (!session.isValid())
         return 0;

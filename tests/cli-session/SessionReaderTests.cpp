@@ -3,6 +3,8 @@
 #include "MicVerb.h"
 #include "SessionReader.h"
 
+#include "session/SessionText.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,7 +56,7 @@ juce::String session (const juce::String& body)
 
 juce::Result planText (const juce::String& text, FakeUnit& unit, std::vector<Step>& steps)
 {
-    const auto tree = SessionReader::parse (text);
+    const auto tree = velto::session::parse (text);
 
     if (!tree.isValid())
         return juce::Result::fail ("not parsed");
@@ -78,20 +80,20 @@ TEST (SessionReader, RefusesTextThatIsNoSessionFile)
 {
     juce::String deep;
 
-    for (int i = 0; i < SessionReader::maximumElements; ++i)
+    for (int i = 0; i < velto::session::maximumElements; ++i)
         deep << "<Inputs>";
 
     const char* texts[] = {"", "hello", "<Settings ClockSource=\"1\"/>", "<VeltoQVMSession", "<VeltoQVMSession><Inputs></VeltoQVMSession", "\xff\xfe<\0V\0", "<!-- <VeltoQVMSession/> -->", "<VeltoQVMSession><Inputs><?pi?>text</Inputs></VeltoQVMSession>"};
 
     for (auto* text : texts)
-        EXPECT_FALSE (SessionReader::parse (text).isValid()) << text;
+        EXPECT_FALSE (velto::session::parse (text).isValid()) << text;
 
-    EXPECT_FALSE (SessionReader::parse (session (deep)).isValid()) << "absurd nesting";
+    EXPECT_FALSE (velto::session::parse (session (deep)).isValid()) << "absurd nesting";
 
     const char overlong[] = "<VeltoQVMSession ClockSource=\"\xc0\xaf\"/>";
-    EXPECT_FALSE (SessionReader::parse (overlong, sizeof (overlong) - 1).isValid()) << "malformed UTF-8";
-    EXPECT_TRUE (SessionReader::parse (session ({})).isValid());
-    EXPECT_TRUE (SessionReader::parse ("<VeltoQVMSession/>").isValid());
+    EXPECT_FALSE (velto::session::parse (overlong, sizeof (overlong) - 1).isValid()) << "malformed UTF-8";
+    EXPECT_TRUE (velto::session::parse (session ({})).isValid());
+    EXPECT_TRUE (velto::session::parse ("<VeltoQVMSession/>").isValid());
 }
 
 TEST (SessionReader, EveryCutOffCopyOfAFileIsRefused)
@@ -99,10 +101,10 @@ TEST (SessionReader, EveryCutOffCopyOfAFileIsRefused)
     const auto whole = readFixture ("panel-analog-combo.qvmsession");
     const auto length = whole.trimEnd().length();
     ASSERT_GT (length, 100);
-    ASSERT_TRUE (SessionReader::parse (whole).isValid());
+    ASSERT_TRUE (velto::session::parse (whole).isValid());
 
     for (int cut = 0; cut < length; ++cut)
-        EXPECT_FALSE (SessionReader::parse (whole.substring (0, cut)).isValid()) << "cut after " << cut << " characters";
+        EXPECT_FALSE (velto::session::parse (whole.substring (0, cut)).isValid()) << "cut after " << cut << " characters";
 }
 
 TEST (SessionReader, PlansAControlPanelFileByPosition)
@@ -211,7 +213,7 @@ TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
 
     FakeUnit unit;
     std::vector<Step> steps;
-    auto root = SessionReader::parse (session ({}));
+    auto root = velto::session::parse (session ({}));
     root.setProperty ("ClockSource", "7", nullptr);
     EXPECT_EQ (SessionReader::plan (root, unit.facts(), steps).getErrorMessage(), "Invalid ClockSource: '7'");
 }
@@ -271,7 +273,9 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         int value; // as the mic command takes it; -1: refused
     };
 
-    const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1}};
+    // The control panel stores a gain it has set as a double: the code is its whole part.
+    const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1},
+                          {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", -1}, {false, ".5", -1}, {false, "10.x", -1}};
 
     for (const auto& c : cases)
     {

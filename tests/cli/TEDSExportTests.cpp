@@ -2,15 +2,15 @@
 // a whole export of a TEDS text that needs the second, larger read.
 #include "CliTestSupport.h"
 #include "cli/MicVerb.h"
-#include "cli/TextFileWriter.h"
 #include "cli/stub/LongTEDS.h"
+#include "session/TextFileWriter.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using velto::cli::MicVerb;
-using velto::cli::replaceFileWithText;
+using velto::session::replaceFileWithText;
 using velto::test::InstalledProgram;
 using velto::test::TempFolder;
 

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace velto::cli
+namespace velto::session
 {
 
 /** Replaces a file's content with a text, line feeds written as CR LF.
@@ -13,4 +13,4 @@ namespace velto::cli
 */
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
 
-} // namespace velto::cli
+} // namespace velto::session

@@ -1,6 +1,6 @@
 #include "StrictUTF8.h"
 
-namespace velto::cli
+namespace velto::session
 {
 
 bool isStrictUTF8 (const juce::uint8* bytes, size_t size)
@@ -44,4 +44,4 @@ bool isStrictUTF8 (const juce::uint8* bytes, size_t size)
     return true;
 }
 
-} // namespace velto::cli
+} // namespace velto::session

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace velto::cli
+namespace velto::session
 {
 
 /** Well-formed UTF-8 without NUL, overlong forms, surrogates or code points beyond
@@ -15,4 +15,4 @@ namespace velto::cli
 */
 bool isStrictUTF8 (const juce::uint8* bytes, size_t size);
 
-} // namespace velto::cli
+} // namespace velto::session

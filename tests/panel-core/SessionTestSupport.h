@@ -1,0 +1,132 @@
+#pragma once
+
+// A Session on a core context over emulated units, with the request log at hand.
+
+#include "panel/core/IdentifierTable.h"
+#include "panel/core/Session.h"
+#include "panel/core/Settings.h"
+#include "panel/core/TaskQueue.h"
+
+#include "driver/EmulatorControl.h"
+#include "helpers/LogCapture.h"
+#include "helpers/TaskTestSupport.h"
+#include "helpers/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto::test
+{
+
+/** The emulating driver library beside the test program, or the variant of it that
+    lacks one entry point (built under variants/<name>/).
+*/
+inline Thesycon::Ptr loadEmulatedDriver (const juce::String& missingEntryPoint = {})
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+    if (missingEntryPoint.isNotEmpty())
+        folder = folder.getChildFile ("variants").getChildFile (missingEntryPoint);
+
+    auto roots = Thesycon::SearchRoots::getDefault();
+    roots.ownFolder = folder;
+    roots.programFiles = juce::File();
+    return new Thesycon (roots);
+}
+
+/** One control request in a form tests compare: "SET 161/130/3 14" (entity, selector,
+    channel, the bytes in hexadecimal).
+*/
+inline std::string describeRequest (const emu::RequestRecord& request)
+{
+    auto text = juce::String (request.isSet ? "SET " : "GET ") + juce::String (request.entity) + "/" + juce::String (request.selector) + "/"
+                + juce::String (request.channel) + " " + juce::String::toHexString (request.bytes.data(), (int) request.bytes.size(), 0);
+    return text.trimEnd().toStdString();
+}
+
+//==============================================================================
+/**
+    The units of the given profiles in a private emulator folder, the unit list, a
+    settings store in a temporary folder, a task queue and a Session on them, connected
+    (unit list and tree listener) but not yet refreshed.
+*/
+class EmulatedSession
+{
+public:
+    explicit EmulatedSession (const std::vector<std::string>& profiles, const juce::String& missingEntryPoint = {})
+        : emulatorFolder (profiles),
+          settings (juce::File (juce::String (folder / "settings.xml"))),
+          units (loadEmulatedDriver (missingEntryPoint)),
+          session (std::make_unique<Session> (context))
+    {
+        emulator().setMetersMoving (false);
+        session->connect();
+    }
+
+    ~EmulatedSession()
+    {
+        session.reset();
+        pumpPending();
+    }
+
+    emu::Emulator& emulator() { return emulatorFolder.emulator(); }
+
+    /** The requests since the log was last cleared, as describeRequest() gives them. */
+    std::vector<std::string> requests (bool setsOnly = true)
+    {
+        std::vector<std::string> described;
+
+        for (const auto& request : emulator().requestLog())
+            if (request.isSet || !setsOnly)
+                described.push_back (describeRequest (request));
+
+        return described;
+    }
+
+    /** The SET requests of one control since the log was last cleared. */
+    std::vector<std::string> writesTo (int entity, int selector)
+    {
+        std::vector<std::string> described;
+
+        for (const auto& request : emulator().requestLog())
+            if (request.isSet && request.entity == entity && request.selector == selector)
+                described.push_back (describeRequest (request));
+
+        return described;
+    }
+
+    /** Refreshes the session and forgets the requests the build made. */
+    void refreshAndClearLog()
+    {
+        session->refresh();
+        emulator().clearRequestLog();
+    }
+
+    /** Drops the unit list's units, as when the last unit is unplugged. */
+    void dropUnits()
+    {
+        const juce::ScopedLock hold (units.getLock());
+        units.clear();
+    }
+
+    Session::Document& document()
+    {
+        EXPECT_NE (session->getDocument(), nullptr);
+        return *session->getDocument();
+    }
+
+    juce::String messageText() const { return session->getMessage().toString(); }
+
+    emu::ScopedEmulatorFolder emulatorFolder;
+    TempFolder folder;
+    Settings settings;
+    QVMXUInterfaces units;
+    TaskQueue taskQueue{TaskQueue::createStateTree()};
+    CoreContext context{units, settings, taskQueue};
+    std::unique_ptr<Session> session;
+};
+
+} // namespace velto::test
