@@ -24,14 +24,14 @@ inline juce::File getScreenshotFolder()
 inline juce::File writeSnapshot (juce::Component& component, const juce::String& relativePath)
 {
     const auto file = getScreenshotFolder().getChildFile (relativePath);
-    if (! file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory())
         return {};
 
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
+    if (!out.openedOk() || !png.writeImageToStream (image, out))
         return {};
     return file;
 }
@@ -62,6 +62,29 @@ inline void clickOn (juce::Component& component, std::optional<juce::Point<int>>
     peer->handleMouseEvent (mouse, inPeer, juce::ModifierKeys (button), juce::MouseInputSource::defaultPressure, 0.0f, now + 1);
     peer->handleMouseEvent (mouse, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, now + 2);
     juce::ModifierKeys::currentModifiers = {};
+}
+
+/** The box (alert window) the user is being asked now, if any: the foremost modal component. */
+inline juce::AlertWindow* currentBox()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+
+/** A text button of a box (or any component) by its text; nullptr when there is none. */
+inline juce::TextButton* findButton (juce::Component& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+    return nullptr;
+}
+
+/** True while a box is shown whose message contains the text. */
+inline bool boxSays (const juce::String& text)
+{
+    auto* box = currentBox();
+    return box != nullptr && box->isShowing() && box->getDescription().contains (text);
 }
 
 /** Sends a key press to whatever has the keyboard focus in a component's window. */

@@ -7,6 +7,9 @@
 
 #include <thread>
 
+using velto::test::boxSays;
+using velto::test::currentBox;
+using velto::test::findButton;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 
@@ -73,26 +76,6 @@ struct QueueOverWindow : ::testing::Test
     std::unique_ptr<MainWindow> window;
 };
 
-// The box the user is being asked, if any.
-juce::AlertWindow* currentBox()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-}
-
-juce::TextButton* findButton (juce::Component& box, const juce::String& text)
-{
-    for (auto* child : box.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-
-    return nullptr;
-}
-
-bool boxSays (const juce::String& text)
-{
-    auto* box = currentBox();
-    return box != nullptr && box->isShowing() && box->getDescription().contains (text);
-}
 } // namespace
 
 // A firmware-style dialog keeps later boxes back; they then come one at a time, in order.

@@ -1,0 +1,176 @@
+#include "QVMControlPanelApplication.h"
+
+#include "Controller.h"
+#include "IdentifierTable.h"
+#include "InterProcessBroadcasts.h"
+#include "QuitRequest.h"
+#include "TerminationSignal.h"
+#include "TreeValues.h"
+#include "ui/MainWindow.h"
+#include "ui/TrayIcon.h"
+
+#include "platform/InstanceLock.h"
+
+//==============================================================================
+/** Hands a second start's command line ("<name>/<command line>") to anotherInstanceStarted(). */
+class QVMControlPanelApplication::HandOverListener : public juce::ActionListener
+{
+public:
+    explicit HandOverListener (QVMControlPanelApplication& app) : application (app) {}
+
+    void actionListenerCallback (const juce::String& message) override
+    {
+        const auto prefix = application.getApplicationName() + "/";
+
+        // After a quit request in the same text the window would only flash up.
+        if (message.startsWith (prefix) && !juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+            application.anotherInstanceStarted (message.substring (prefix.length()));
+    }
+
+private:
+    QVMControlPanelApplication& application;
+};
+
+//==============================================================================
+QVMControlPanelApplication::QVMControlPanelApplication() = default;
+QVMControlPanelApplication::~QVMControlPanelApplication() = default;
+
+const juce::String QVMControlPanelApplication::getApplicationName()
+{
+    return "Velto Control Panel";
+}
+
+const juce::String QVMControlPanelApplication::getApplicationVersion()
+{
+    return VELTO_VERSION_STRING;
+}
+
+bool QVMControlPanelApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void QVMControlPanelApplication::initialise (const juce::String& commandLine)
+{
+    instanceLock = std::make_unique<velto::InstanceLock> (instanceLockName);
+
+    if (!instanceLock->isHeld() && instanceLock->getError().empty())
+    {
+        handOverToRunningInstance (commandLine);
+        return;
+    }
+
+    if (!instanceLock->isHeld())
+        juce::Logger::writeToLog ("Single-instance lock unavailable, starting anyway: " + juce::String (instanceLock->getError()));
+
+    // Opened at once, so a second start finds someone to hand over to; texts wait in
+    // the socket until the message loop runs.
+    broadcasts = std::make_unique<InterProcessBroadcasts>();
+    broadcasts->addListener (this);
+    handOverListener = std::make_unique<HandOverListener> (*this);
+    broadcasts->addListener (handOverListener.get());
+    terminationSignal = std::make_unique<TerminationSignal> ([this]
+                                                             { systemRequestedQuit(); });
+
+    controller = std::make_unique<Controller> (*this);
+    controller->connectSession (broadcasts.get());
+    controller->getSession().refresh();
+    controller->listenToSession();
+    updateTrayIcon();
+    controller->getSettingsTree().addListener (this);
+
+    if (mainWindow == nullptr)
+        showMainWindow();
+}
+
+void QVMControlPanelApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    const auto text = getApplicationName() + "/" + commandLine;
+
+    // The running instance opens its receiver right after taking the lock; a start in
+    // that moment tries again for a little while.
+    for (int attempt = 0; attempt < 40 && InterProcessBroadcasts::send (text) == 0; ++attempt)
+        juce::Thread::sleep (50);
+
+    setApplicationReturnValue (0);
+    quit();
+}
+
+void QVMControlPanelApplication::shutdown()
+{
+    if (controller != nullptr)
+        controller->getSettingsTree().removeListener (this);
+
+    trayIcon = nullptr;
+    mainWindow = nullptr;
+    controller = nullptr;
+
+    terminationSignal = nullptr;
+    broadcasts = nullptr;
+    handOverListener = nullptr;
+    instanceLock = nullptr;
+}
+
+void QVMControlPanelApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (controller != nullptr)
+        showMainWindow();
+}
+
+void QVMControlPanelApplication::systemRequestedQuit()
+{
+    if (controller != nullptr)
+        controller->getCommander().quitApplication();
+    else
+        quit();
+}
+
+//==============================================================================
+void QVMControlPanelApplication::showMainWindow()
+{
+    if (mainWindow == nullptr)
+        mainWindow = std::make_unique<MainWindow> (*controller);
+
+    controller->getTaskQueue().setAlertParent (mainWindow->getContentComponent());
+
+    if (controller->hasUnitWithModules())
+        controller->getFirmware().checkFirmwareVersions();
+}
+
+void QVMControlPanelApplication::closeMainWindow()
+{
+    mainWindow = nullptr;
+
+    if (trayIcon == nullptr)
+        quit();
+}
+
+void QVMControlPanelApplication::postQuitMessage()
+{
+    quit();
+}
+
+void QVMControlPanelApplication::updateTrayIcon()
+{
+    if (readFlag (controller->getSettingsTree()[getIdentifierTable().ShowTrayIcon]))
+    {
+        auto replacement = std::make_unique<TrayIcon> (*controller);
+        trayIcon = std::move (replacement);
+    }
+    else
+    {
+        trayIcon = nullptr;
+    }
+}
+
+void QVMControlPanelApplication::actionListenerCallback (const juce::String& message)
+{
+    if (isQuitRequest (message, getApplicationName()))
+        quit();
+}
+
+void QVMControlPanelApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == getIdentifierTable().ShowTrayIcon)
+        updateTrayIcon();
+}

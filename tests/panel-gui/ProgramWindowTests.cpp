@@ -1,0 +1,316 @@
+// The Controller and the Commander with real boxes over the main window: the quit with
+// boxes up, the Session's messages, the firmware and module commands, the window's
+// close paths, the tray icon and the About dialog, with pictures of the windows.
+#include "panel/core/TreeValues.h"
+#include "panel/firmware/DFUBase.h"
+#include "panel/ui/MainWindow.h"
+#include "panel/ui/TrayIcon.h"
+
+#include "helpers/ControllerTestSupport.h"
+#include "helpers/GuiTestSupport.h"
+#include "helpers/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using velto::test::boxSays;
+using velto::test::currentBox;
+using velto::test::findButton;
+using velto::test::pumpPending;
+using velto::test::pumpUntil;
+using velto::test::TestController;
+
+namespace
+{
+const IdentifierTable& ids = getIdentifierTable();
+
+bool perform (Controller& controller, juce::CommandID command)
+{
+    return controller.getCommander().perform (juce::ApplicationCommandTarget::InvocationInfo (command));
+}
+
+/** Waits for a box saying the text, then presses its button. */
+bool answerBox (const juce::String& text, const juce::String& button)
+{
+    if (!pumpUntil ([&text]
+                    { return boxSays (text); }))
+        return false;
+
+    auto* pressed = findButton (*currentBox(), button);
+
+    if (pressed == nullptr)
+        return false;
+
+    pressed->triggerClick();
+    pumpPending();
+    return true;
+}
+
+/** True when no box is up, after whatever was posted has arrived. */
+bool noBoxShown()
+{
+    pumpPending();
+    return currentBox() == nullptr;
+}
+
+/** A Controller on emulated units with its main window, over which the queue's boxes show. */
+struct ProgramWindow : ::testing::Test
+{
+    void start (const std::vector<std::string>& profiles = {"default"}, std::function<void (juce::ValueTree)> storedSettings = {})
+    {
+        controller = std::make_unique<TestController> (profiles, nullptr, std::move (storedSettings));
+        window = std::make_unique<MainWindow> (**controller);
+        (*controller)->getTaskQueue().setAlertParent (window->getContentComponent());
+        velto::test::pumpMessages (100);
+    }
+
+    ~ProgramWindow() override
+    {
+        if (controller != nullptr)
+            (*controller)->getTaskQueue().cancelAll();
+
+        pumpPending();
+        window = nullptr;
+        controller = nullptr;
+    }
+
+    Controller& program() { return **controller; }
+
+    std::unique_ptr<TestController> controller;
+    std::unique_ptr<MainWindow> window;
+};
+} // namespace
+
+//==============================================================================
+// Quitting with one box up and two waiting: the shown box answers 0, the first waiting
+// one comes up and is dismissed with 0, the last is cancelled with 0; the settings are
+// on disk and the quit message is posted.
+TEST_F (ProgramWindow, QuitWithBoxesUp)
+{
+    start ({"default:slots=aa"});
+    std::vector<juce::String> answers;
+    auto record = [&answers] (const juce::String& box)
+    {
+        return [&answers, box] (int result)
+        { answers.push_back (box + " " + juce::String (result)); };
+    };
+
+    auto& queue = program().getTaskQueue();
+    queue.showMessageBox ("Shown", juce::MessageBoxIconType::InfoIcon, record ("shown"));
+    queue.showOkCancelBox ("First waiting", "Yes", "No", record ("first"));
+    queue.showMessageBox ("Last waiting", juce::MessageBoxIconType::WarningIcon, record ("last"));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return boxSays ("Shown"); }));
+
+    program().getSettingsTree().setProperty (ids.LastFolder, "/srv/firmware", nullptr);
+    program().quit();
+    pumpPending();
+
+    EXPECT_EQ (answers, std::vector<juce::String> ({"shown 0", "last 0", "first 0"}));
+    EXPECT_TRUE (noBoxShown());
+    EXPECT_EQ (controller->shell.calls, std::vector<std::string> ({"quit"}));
+    EXPECT_EQ (velto::test::readSavedSettings (controller->getSettingsFile())[ids.LastFolder].toString(), "/srv/firmware");
+}
+
+// Each new text of the Session's message becomes one warning box, in turn; the same text
+// again and an empty text show nothing.
+TEST_F (ProgramWindow, OneBoxPerSessionMessage)
+{
+    start();
+    auto& message = program().getSession().getMessage();
+
+    message = "Error setting MIC gain 1: Device not present";
+    message = "Error setting MIC gain 1: Device not present";
+    ASSERT_TRUE (pumpUntil ([]
+                            { return boxSays ("MIC gain 1"); }));
+    EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+
+    message = "";
+    message = "Error setting CCP 2: Device not present";
+    ASSERT_TRUE (answerBox ("MIC gain 1", "Close"));
+    ASSERT_TRUE (answerBox ("CCP 2", "Close"));
+    EXPECT_TRUE (noBoxShown());
+}
+
+// The logger's failure at start-up (logging on, a folder that cannot be made) waits for
+// the task queue and then shows as a warning box.
+TEST_F (ProgramWindow, LoggerFailureAtStartUpShowsABox)
+{
+    velto::test::TempFolder folder;
+    const juce::File blocker (juce::String (folder / "file"));
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const auto unusable = blocker.getChildFile ("logs").getFullPathName();
+
+    start ({"default:slots=aa"}, [&unusable] (juce::ValueTree settings)
+           {
+               settings.setProperty (ids.DiagnosticLoggingEnabled, true, nullptr);
+               settings.setProperty (ids.DiagnosticLoggingDirectory, unusable, nullptr); });
+
+    EXPECT_TRUE (answerBox ("Unable to create log file directory " + unusable, "Close"));
+}
+
+//==============================================================================
+// Revert asks twice; only "Revert" and then "Continue" hand the job over, and its end is
+// reported through the firmware prompts with the revert's completion text.
+TEST_F (ProgramWindow, RevertAsksTwiceBeforeTheJob)
+{
+    start();
+    const auto& jobs = controller->firmwareJobs->jobs;
+
+    perform (program(), CommandIds::revertFirmware);
+    ASSERT_TRUE (answerBox ("Revert this unit to the factory firmware?", "Don't revert"));
+    EXPECT_TRUE (noBoxShown());
+
+    perform (program(), CommandIds::revertFirmware);
+    ASSERT_TRUE (answerBox ("Revert this unit to the factory firmware?", "Revert"));
+    ASSERT_TRUE (answerBox ("Please disconnect all outputs from this unit.", "Stop"));
+    EXPECT_TRUE (noBoxShown());
+    EXPECT_TRUE (jobs.empty());
+
+    perform (program(), CommandIds::revertFirmware);
+    ASSERT_TRUE (answerBox ("Revert this unit to the factory firmware?", "Revert"));
+    ASSERT_TRUE (answerBox ("Please disconnect all outputs from this unit.", "Continue"));
+    ASSERT_EQ (jobs.size(), 1u);
+    EXPECT_EQ (jobs[0].kind, "revert");
+
+    velto::test::LogCapture log;
+    jobs[0].completion ({});
+    EXPECT_TRUE (log.contains ("QVMFirmware::firmwareDone Firmware reversion complete. result:''"));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return boxSays ("Firmware reversion complete."); }));
+    EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+}
+
+// Download: the chosen file's folder is remembered (the next chooser starts there even
+// once it is gone); "Stop" ends the flow, "Continue" hands the selected unit and the file
+// over. The program's own firmware objects report that this build updates no firmware.
+TEST_F (ProgramWindow, DownloadConfirmsThenHandsOver)
+{
+    start();
+    velto::test::TempFolder folder;
+    const juce::File images (juce::String (folder / "images")), image = images.getChildFile ("qvm_4838.bin");
+    auto& chooser = *controller->fileChooser;
+    const auto& jobs = controller->firmwareJobs->jobs;
+
+    chooser.answer = image;
+    perform (program(), CommandIds::downloadFirmware);
+    EXPECT_EQ (chooser.requests.back().title, "Please select the firmware image file");
+    EXPECT_EQ (program().getSettingsTree()[ids.LastFolder].toString(), images.getFullPathName());
+    ASSERT_TRUE (answerBox ("Please disconnect all outputs from this unit.", "Stop"));
+    EXPECT_TRUE (jobs.empty());
+
+    perform (program(), CommandIds::downloadFirmware);
+    EXPECT_EQ (chooser.requests.back().startLocation, images); // never made: not checked
+    ASSERT_TRUE (answerBox ("Please disconnect all outputs from this unit.", "Continue"));
+    ASSERT_EQ (jobs.size(), 1u);
+    EXPECT_EQ (jobs[0].kind, "download");
+    EXPECT_EQ (jobs[0].path, image.getFullPathName());
+    EXPECT_EQ (jobs[0].unit, program().getSelectedUnit());
+
+    chooser.answer = juce::File();
+    perform (program(), CommandIds::downloadFirmware);
+    EXPECT_TRUE (noBoxShown());
+
+    program().getCommander().setFirmwareJobs (FirmwareJobs::createFor (program().getFirmware()));
+    chooser.answer = image;
+    perform (program(), CommandIds::downloadFirmware);
+    ASSERT_TRUE (answerBox ("Please disconnect all outputs from this unit.", "Continue"));
+    ASSERT_TRUE (pumpUntil ([]
+                            { return boxSays (DFUBase::getNotAvailableText()); }));
+    EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+}
+
+// "Update module settings" on a TDM module: a write that succeeds shows nothing; one that
+// fails shows "TDM write error: " and the write's text.
+TEST_F (ProgramWindow, TDMWriteReportsOnlyFailures)
+{
+    start ({"tdm"});
+    auto* tdm = dynamic_cast<TDMSessionConfiguration*> (program().getSession().getModuleConfiguration (0).get());
+    ASSERT_NE (tdm, nullptr);
+    tdm->setPauses ({0, 10});
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return tdm->getFirmwareVersion() != 0xFFFF && !program().getTaskQueue().hasCurrentTask(); }));
+    ASSERT_TRUE (program().getCommander().isCommandEnabled (CommandIds::updateModuleSettings));
+
+    EXPECT_TRUE (perform (program(), CommandIds::updateModuleSettings));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return !program().getTaskQueue().hasCurrentTask(); }));
+    EXPECT_TRUE (noBoxShown());
+
+    velto::emu::ControlFault fault;
+    fault.entity = velto::emu::entityModules;
+    fault.direction = 2;
+    controller->emulator().injectFault (fault);
+    EXPECT_TRUE (perform (program(), CommandIds::updateModuleSettings));
+    EXPECT_TRUE (answerBox ("TDM write error: Error setting ", "Close"));
+}
+
+//==============================================================================
+// The close button runs "Close main window" with the tray icon and "Exit" without it;
+// Ctrl+W always runs "Close main window".
+TEST_F (ProgramWindow, CloseButtonAndCtrlW)
+{
+    start ({"default:slots=aa"});
+    auto& calls = controller->shell.calls;
+
+    program().getSettingsTree().setProperty (ids.ShowTrayIcon, true, nullptr);
+    window->closeButtonPressed();
+    EXPECT_EQ (calls, std::vector<std::string> ({"close"}));
+
+    EXPECT_TRUE (velto::test::pressKey (*window, juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (calls, std::vector<std::string> ({"close", "close"}));
+
+    program().getSettingsTree().setProperty (ids.ShowTrayIcon, false, nullptr);
+    window->closeButtonPressed();
+    EXPECT_EQ (calls, std::vector<std::string> ({"close", "close", "quit"}));
+
+    EXPECT_TRUE (velto::test::pressKey (*window, juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (calls.back(), "close");
+}
+
+// A click on the tray icon runs "Show main window".
+TEST_F (ProgramWindow, TrayIconClickShowsTheWindow)
+{
+    start ({"default:slots=aa"});
+    TrayIcon tray (program());
+    pumpPending();
+
+    velto::test::clickOn (tray);
+    EXPECT_EQ (controller->shell.calls, std::vector<std::string> ({"show"}));
+}
+
+// The main window's picture, with a unit and without one.
+TEST_F (ProgramWindow, MainWindowPictures)
+{
+    start();
+    EXPECT_EQ (window->getName(), "Velto Control Panel");
+    EXPECT_NE (window->getMenuBarComponent(), nullptr);
+    EXPECT_TRUE (velto::test::writeSnapshot (*window, "program/main-window.png").existsAsFile());
+
+    window = nullptr;
+    controller = nullptr;
+    start (velto::test::noUnits);
+    EXPECT_TRUE (velto::test::writeSnapshot (*window, "program/main-window-no-unit.png").existsAsFile());
+}
+
+// "About Control Panel" opens a window titled "Velto" holding the 380 x 150 dialog.
+TEST_F (ProgramWindow, AboutDialog)
+{
+    start ({"default:slots=aa"});
+    perform (program(), CommandIds::about);
+
+    juce::DialogWindow* about = nullptr;
+    ASSERT_TRUE (pumpUntil ([&about]
+                            {
+                                about = dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+                                return about != nullptr && about->isShowing(); }));
+
+    EXPECT_EQ (about->getName(), "Velto");
+    auto* content = about->getContentComponent();
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getWidth(), 380);
+    EXPECT_EQ (content->getHeight(), 150);
+    EXPECT_TRUE (velto::test::writeSnapshot (*content, "program/about.png").existsAsFile());
+
+    about->exitModalState (0);
+    pumpPending();
+}
