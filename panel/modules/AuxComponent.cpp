@@ -112,9 +112,9 @@ void AuxComponent::showInputs()
     int value = 0;
     for (auto* toggle : inToggles)
     {
+        // A switch repaints itself when its state changes; the poll costs no drawing otherwise.
         const auto on = lines->getInBit (toggle->getBit());
         toggle->setToggleState (on, juce::dontSendNotification);
-        toggle->repaint();
 
         if (on)
             value |= 1 << toggle->getBit();

@@ -20,6 +20,10 @@ constexpr AuxComponent::Columns comboAuxColumns{352, -35};
 constexpr int pollMs = 100;
 constexpr int pollMsAfterRangeChange = 500;
 
+// Wide enough for the eight digits of a serial number in the page's font (60 px cut
+// them short).
+constexpr int footerValueWidth = 90;
+
 const juce::Colour overButtonColour{0xffff0000};
 const juce::Colour overTextColour{0xff000000};
 
@@ -292,12 +296,12 @@ void ComboModuleComponent::paint (juce::Graphics& g)
     const auto top = getHeight() - 80;
     const auto bottom = getHeight() - 50;
     g.drawText ("Module firmware", x, top, 150, 24, juce::Justification::centredLeft);
-    g.drawText (configuration->getFirmwareText(), x + 150, top, 60, 24, juce::Justification::centredRight);
+    g.drawText (configuration->getFirmwareText(), x + 150, top, footerValueWidth, 24, juce::Justification::centredRight);
     g.drawText ("Module serial number", x, bottom, 150, 24, juce::Justification::centredLeft);
 
     const auto serial = ComboReadouts::formatSerialNumber (configuration->getRegister (Map::serialHighRegister), configuration->getRegister (Map::serialLowRegister));
     if (serial.isNotEmpty())
-        g.drawText (serial, x + 150, bottom, 60, 24, juce::Justification::centredRight);
+        g.drawText (serial, x + 150, bottom, footerValueWidth, 24, juce::Justification::centredRight);
 }
 
 void ComboModuleComponent::resized()

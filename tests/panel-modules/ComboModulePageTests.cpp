@@ -171,7 +171,7 @@ TEST (ComboModulePage, ReadoutsShowThePolledRegisters)
 TEST (ComboModulePage, FooterShowsTheSerialNumberOnlyWhenThereIsOne)
 {
     ComboPage fixture;
-    const juce::Rectangle<int> serialArea (1000 - 300 + 150, 575 - 50, 60, 24);
+    const juce::Rectangle<int> serialArea (1000 - 300 + 150, 575 - 50, 90, 24);
 
     for (auto [high, low, shown] : {std::tuple{0x0012, 0x3456, true}, std::tuple{0xFFFF, 0xFFFF, false}})
     {
