@@ -13,8 +13,9 @@ constexpr juce::uint32 controlTimeoutMs = 1000;
 }
 
 //==============================================================================
-QVMXUInterfaceWindows::QVMXUInterfaceWindows (DriverHandle handle, SharedLock::Ptr sharedLock, Thesycon::Ptr binding)
-    : QVMXUInterface (std::move (sharedLock))
+QVMXUInterfaceWindows::QVMXUInterfaceWindows (DriverHandle handle, SharedLock::Ptr sharedLock, Thesycon::Ptr binding, int indexInDriver)
+    : QVMXUInterface (std::move (sharedLock)),
+      driverIndex (indexInDriver)
 {
     const juce::ScopedLock scopedLock (getLock());
 

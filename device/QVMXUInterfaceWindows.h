@@ -35,8 +35,10 @@ public:
     /** Builds the unit on an open handle under the shared lock: reads the device
         properties, starts the notification thread (threaded build only) and builds the
         module objects from the module types. The unit closes the handle when destroyed.
+        driverIndex is the index under which the driver enumerated the device (see
+        getDriverIndex()); -1 when the unit was not opened by index.
     */
-    QVMXUInterfaceWindows (DriverHandle handle, SharedLock::Ptr sharedLock, Thesycon::Ptr binding);
+    QVMXUInterfaceWindows (DriverHandle handle, SharedLock::Ptr sharedLock, Thesycon::Ptr binding, int driverIndex = -1);
 
     /** Stops the notification thread, then closes the device under the shared lock.
         Release the last reference outside the shared lock where you can; the
@@ -88,6 +90,14 @@ public:
 
     /** Builds the module array from the type list (called once by the constructor). */
     void createModules (const juce::Array<int>& typeCodes);
+
+    /** The index under which the driver enumerated this device at the unit list's rescan
+        that made the unit: the index that the driver's firmware procedures take. It is
+        not the unit's place in the unit list, which leaves out devices in another USB
+        mode; it stays valid until the list's next rescan (a new enumeration may number
+        the devices differently, and makes new unit objects). -1 when unknown.
+    */
+    int getDriverIndex() const noexcept { return driverIndex; }
 
     //==============================================================================
     /** The device instance id from the driver; empty when it cannot be read. */
@@ -291,6 +301,7 @@ private:
 
     juce::Result moduleTypesRead = juce::Result::ok();
     std::unique_ptr<UnitRegisterLock> registerLock;
+    const int driverIndex;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVMXUInterfaceWindows)
 };

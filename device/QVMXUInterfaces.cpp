@@ -133,7 +133,7 @@ void QVMXUInterfaces::rescan()
         }
         else if (usbMode == 0)
         {
-            units.add (new QVMXUInterfaceWindows (handle, lock, thesycon));
+            units.add (new QVMXUInterfaceWindows (handle, lock, thesycon, int (index)));
         }
         else
         {

@@ -42,7 +42,11 @@ public:
     ~QVMXUInterfaces() override;
 
     //==============================================================================
-    /** Rebuilds the unit array from the driver and selects unit 0. */
+    /** Rebuilds the unit array from the driver and selects unit 0. Each unit records the
+        index under which the driver enumerated it (QVMXUInterfaceWindows::getDriverIndex()),
+        which differs from its place in the array when a device in another USB mode is
+        left out.
+    */
     void rescan();
 
     /** Empties the unit array and drops the selection. */

@@ -459,6 +459,18 @@ void Emulator::setDfuFault (DfuFault fault, uint32_t status)
     });
 }
 
+void Emulator::corruptModuleFlashWrites (int count)
+{
+    if (count < 0)
+        throw EmulatorError ("a flash fault count is 0 or more");
+
+    run (*store, [&] (EmulatorState& state)
+    {
+        state.flashWriteFaults = count;
+        return true;
+    });
+}
+
 void Emulator::setDfuTiming (const DfuTiming& timing)
 {
     run (*store, [&] (EmulatorState& state)
@@ -475,6 +487,7 @@ void Emulator::clearFaults()
         state.faults.clear();
         state.callFaults.clear();
         state.dfuFault = int (DfuFault::none);
+        state.flashWriteFaults = 0;
         return true;
     });
 }

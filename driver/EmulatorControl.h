@@ -232,6 +232,11 @@ public:
     /** Makes the next `count` calls of a TUSBAUDIO_ entry point (by name) fail with status. */
     void failCall (const std::string& entryPoint, int count, uint32_t status = statusInjectedFailure);
     void setDfuFault (DfuFault fault, uint32_t status = statusDfuFailed);
+    /** Makes the next `count` module flash data writes (any unit) report success but land
+        with every bit of their first byte inverted, as a flash cell that fails to take the
+        write would: a read-back then differs.
+    */
+    void corruptModuleFlashWrites (int count);
     void setDfuTiming (const DfuTiming& timing);
     /** Removes every control, call and DFU fault. */
     void clearFaults();

@@ -255,6 +255,8 @@ namespace
             state.dfuFault = reader.number<int>();
             state.dfuFaultStatus = reader.number<uint32_t>();
         }
+        else if (tag == "flash-fault")
+            state.flashWriteFaults = reader.number<int>();
         else if (tag == "dfu")
         {
             auto& dfu = state.dfu;
@@ -408,6 +410,8 @@ std::string serialiseState (const EmulatorState& state)
     out += "\ndfu-fault";
     appendNumber (out, uint64_t (state.dfuFault));
     appendNumber (out, state.dfuFaultStatus);
+    out += "\nflash-fault";
+    appendNumber (out, uint64_t (state.flashWriteFaults));
     out += '\n';
 
     if (const auto& dfu = state.dfu; dfu.active)

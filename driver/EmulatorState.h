@@ -92,6 +92,7 @@ struct EmulatorState
     DfuTiming dfuTiming;
     int dfuFault = 0;
     uint32_t dfuFaultStatus = statusDfuFailed;
+    int flashWriteFaults = 0;    ///< module flash writes still to land corrupted
     DfuState dfu;
     std::vector<ControlFault> faults;
     std::vector<CallFault> callFaults;

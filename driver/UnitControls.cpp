@@ -425,7 +425,17 @@ namespace
             return status;
 
         if (r.isSet)
-            x.store.writeFlash (x.unit.instanceId, slot, x.unit.moduleFlashAddress, x.written());
+        {
+            auto bytes = x.written();
+
+            if (x.state.flashWriteFaults > 0)
+            {
+                --x.state.flashWriteFaults;
+                bytes[0] = uint8_t (~bytes[0]);
+            }
+
+            x.store.writeFlash (x.unit.instanceId, slot, x.unit.moduleFlashAddress, bytes);
+        }
         else
             x.reply = x.store.readFlash (x.unit.instanceId, slot, x.unit.moduleFlashAddress, r.length);
 

@@ -23,15 +23,19 @@ namespace
         }
     };
 
-    std::string tooLarge (size_t maxBytes)
+    std::string tooLargeText (size_t maxBytes)
     {
         return "larger than " + std::to_string (maxBytes) + " bytes";
     }
 } // namespace
 
-bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error)
+bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error, bool* tooLarge)
 {
     content.clear();
+
+    if (tooLarge != nullptr)
+        *tooLarge = false;
+
     const Descriptor file{::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
 
     if (file.fd < 0)
@@ -56,7 +60,11 @@ bool readRegularFile (const std::string& path, size_t maxBytes, std::string& con
 
     if (info.st_size < 0 || (unsigned long long) info.st_size > maxBytes)
     {
-        error = tooLarge (maxBytes);
+        error = tooLargeText (maxBytes);
+
+        if (tooLarge != nullptr)
+            *tooLarge = true;
+
         return false;
     }
 
@@ -87,8 +95,12 @@ bool readRegularFile (const std::string& path, size_t maxBytes, std::string& con
 
     if (content.size() > maxBytes)
     {
-        error = tooLarge (maxBytes);
+        error = tooLargeText (maxBytes);
         content.clear();
+
+        if (tooLarge != nullptr)
+            *tooLarge = true;
+
         return false;
     }
 

@@ -15,8 +15,9 @@ namespace velto
     /dev/zero or /dev/urandom included), the size is checked before reading, and at
     most maxBytes + 1 bytes are ever read, so a file that grows meanwhile is refused
     too. Returns false with a short reason in error ("not a regular file", "larger
-    than N bytes" or the system's text).
+    than N bytes" or the system's text). When tooLarge is given it tells whether the
+    refusal was for the size alone, for callers that word that case their own way.
 */
-bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error);
+bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error, bool* tooLarge = nullptr);
 
 } // namespace velto

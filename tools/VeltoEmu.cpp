@@ -50,6 +50,7 @@ namespace
         "  fail-call NAME [COUNT] [STATUS]        the next COUNT calls of an entry point fail\n"
         "  dfu-fault none|stall|fail [STATUS]     what the next firmware download does\n"
         "  dfu-timing PREPARE WRITE REBOOT        milliseconds of the DFU phases\n"
+        "  flash-fault COUNT                      the next COUNT module flash writes land corrupted\n"
         "  clear-faults                           remove every fault\n"
         "  log [clear]                            print (or clear) the request log\n"
         "  image VERSION SIZE FILE [PRODUCT]      write a firmware image the DFU accepts\n"
@@ -246,6 +247,11 @@ namespace
                       throw EmulatorError ("DFU fault is none, stall or fail");
 
                   e.setDfuFault (fault, a.size() > 1 ? number (a[1], 16) : statusDfuFailed);
+              } },
+            { "flash-fault", [] (Emulator& e, const Arguments& a)
+              {
+                  need (a, 1, 1);
+                  e.corruptModuleFlashWrites (int (number (a[0])));
               } },
             { "dfu-timing", [] (Emulator& e, const Arguments& a)
               {

@@ -48,6 +48,14 @@ void Controller::listenToSession()
 
 void Controller::quit()
 {
+    // A firmware task is never cut short: a unit or module left half written is worse
+    // than a late exit, so the quit waits until the task has ended.
+    taskQueue.whenQuitMayProceed ([this]
+                                  { quitNow(); });
+}
+
+void Controller::quitNow()
+{
     settings.save();
     diagnosticLogger.dropFileLogger();
     taskQueue.cancelAll();

@@ -78,7 +78,8 @@ public:
     /** The orderly quit: saves the settings, closes the log file, cancels every task,
         dismisses every modal component with result 0 (the oldest first) and posts the
         framework's quit message. The session document is not offered for saving here
-        (the Commander's exit path does that first).
+        (the Commander's exit path does that first). While a firmware task is current
+        all this waits until the task has ended (its completion has run).
     */
     void quit();
 
@@ -122,6 +123,7 @@ public:
 
 private:
     bool readSetting (const juce::Identifier& key) const;
+    void quitNow();
 
     ApplicationShell& application;
     QVMXUInterfaces unitList;

@@ -12,26 +12,6 @@
 #include "platform/InstanceLock.h"
 
 //==============================================================================
-/** Hands a second start's command line ("<name>/<command line>") to anotherInstanceStarted(). */
-class QVMControlPanelApplication::HandOverListener : public juce::ActionListener
-{
-public:
-    explicit HandOverListener (QVMControlPanelApplication& app) : application (app) {}
-
-    void actionListenerCallback (const juce::String& message) override
-    {
-        const auto prefix = application.getApplicationName() + "/";
-
-        // After a quit request in the same text the window would only flash up.
-        if (message.startsWith (prefix) && !juce::MessageManager::getInstance()->hasStopMessageBeenSent())
-            application.anotherInstanceStarted (message.substring (prefix.length()));
-    }
-
-private:
-    QVMControlPanelApplication& application;
-};
-
-//==============================================================================
 QVMControlPanelApplication::QVMControlPanelApplication() = default;
 QVMControlPanelApplication::~QVMControlPanelApplication() = default;
 
@@ -67,8 +47,6 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
     // the socket until the message loop runs.
     broadcasts = std::make_unique<InterProcessBroadcasts>();
     broadcasts->addListener (this);
-    handOverListener = std::make_unique<HandOverListener> (*this);
-    broadcasts->addListener (handOverListener.get());
     terminationSignal = std::make_unique<TerminationSignal> ([this]
                                                              { systemRequestedQuit(); });
 
@@ -107,12 +85,13 @@ void QVMControlPanelApplication::shutdown()
 
     terminationSignal = nullptr;
     broadcasts = nullptr;
-    handOverListener = nullptr;
     instanceLock = nullptr;
 }
 
-void QVMControlPanelApplication::anotherInstanceStarted (const juce::String&)
+void QVMControlPanelApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
+    juce::Logger::writeToLog ("Another start handed over: " + commandLine);
+
     if (controller != nullptr)
         showMainWindow();
 }
@@ -142,6 +121,15 @@ void QVMControlPanelApplication::closeMainWindow()
     mainWindow = nullptr;
 
     if (trayIcon == nullptr)
+        quitWhenFirmwareAllows();
+}
+
+void QVMControlPanelApplication::quitWhenFirmwareAllows()
+{
+    if (controller != nullptr)
+        controller->getTaskQueue().whenQuitMayProceed ([]
+                                                       { quit(); });
+    else
         quit();
 }
 
@@ -166,7 +154,17 @@ void QVMControlPanelApplication::updateTrayIcon()
 void QVMControlPanelApplication::actionListenerCallback (const juce::String& message)
 {
     if (isQuitRequest (message, getApplicationName()))
-        quit();
+    {
+        // A second start asked the running one to quit: showing its window first would
+        // only make it flash up.
+        quitWhenFirmwareAllows();
+        return;
+    }
+
+    const auto handOverPrefix = getApplicationName() + "/";
+
+    if (message.startsWith (handOverPrefix))
+        anotherInstanceStarted (message.substring (handOverPrefix.length()));
 }
 
 void QVMControlPanelApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)

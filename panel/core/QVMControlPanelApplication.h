@@ -79,15 +79,19 @@ public:
     void updateTrayIcon();
 
 private:
-    class HandOverListener;
-
+    /** A text on the broadcast bus: the quit rule (isQuitRequest()), else a second
+        start's hand-over ("<name>/<command line>") goes to anotherInstanceStarted().
+    */
     void actionListenerCallback (const juce::String& message) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void handOverToRunningInstance (const juce::String& commandLine);
+    /** Ends the program, but never under a running firmware task: the quit then waits
+        until the task has ended (TaskQueue::whenQuitMayProceed()).
+    */
+    void quitWhenFirmwareAllows();
 
     std::unique_ptr<velto::InstanceLock> instanceLock;
     std::unique_ptr<InterProcessBroadcasts> broadcasts;
-    std::unique_ptr<HandOverListener> handOverListener;
     std::unique_ptr<TerminationSignal> terminationSignal;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<MainWindow> mainWindow;

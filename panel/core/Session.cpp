@@ -77,7 +77,13 @@ void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
     moduleConfigurations.clear();
 
     for (auto* module : unit.getModules())
-        moduleConfigurations.add (createModuleSessionConfiguration (context, module->getActualType(), module->getSlotIndex(), &message));
+    {
+        auto configuration = createModuleSessionConfiguration (context, module->getActualType(), module->getSlotIndex(), &message);
+        moduleConfigurations.add (configuration);
+
+        if (configuration != nullptr && onModuleConfigurationCreated)
+            onModuleConfigurationCreated (*configuration);
+    }
 }
 
 void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
@@ -244,18 +250,21 @@ void Session::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void Session::sampleRateChanged()
 {
-    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this)]
-                                     {
-                                         if (session != nullptr)
-                                             session->updateSampleRate(); });
+    postUpdate (&Session::updateSampleRate);
 }
 
 void Session::asioBufferSizeChanged()
 {
-    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this)]
+    postUpdate (&Session::updateASIOBufferSize);
+}
+
+void Session::postUpdate (void (Session::*update)())
+{
+    // Only the weak reference travels: the update finds out whether we still exist.
+    juce::MessageManager::callAsync ([session = juce::WeakReference<Session> (this), update]
                                      {
-                                         if (session != nullptr)
-                                             session->updateASIOBufferSize(); });
+                                         if (Session* target = session)
+                                             (target->*update)(); });
 }
 
 void Session::updateSampleRate()

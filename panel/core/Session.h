@@ -8,6 +8,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <memory>
 
 //==============================================================================
@@ -77,9 +78,17 @@ public:
     void refresh();
 
     /** Replaces the module configurations by one per slot of the unit, chosen by the
-        slot's actual module type; slots without settings get an empty entry.
+        slot's actual module type; slots without settings get an empty entry. Each new
+        configuration is handed to onModuleConfigurationCreated.
     */
     void createModuleConfigurations (QVMXUInterfaceWindows& unit);
+
+    /** Called with each module configuration a rebuild makes, right after it is made and
+        before it reads its module, so that whoever joins its listeners here hears the end
+        of that first read (the firmware prompts do, to check a TDM module's version).
+        Message thread; may be empty.
+    */
+    std::function<void (ModuleSessionConfiguration&)> onModuleConfigurationCreated;
 
     /** Rebuilds the document and the tree from the unit without writing anything back
         to it. quiet keeps the TDM module's read errors out of the message.
@@ -278,6 +287,7 @@ private:
     };
 
     QVMXUInterfaceWindows::Ptr getSelectedUnit() const;
+    void postUpdate (void (Session::*update)());
     void registerWith (QVMXUInterfaceWindows::Ptr unit);
     void markChanged();
     void setMessageText (const juce::String& text);

@@ -211,13 +211,17 @@ void Session::applyInputs (const juce::ValueTree& source)
     {
         const auto own = ownInputs.getChild (i);
         const auto fromFile = fileInputs.getChild (i);
-        const auto address = findInputChannel (i);
+
+        // Without a unit the search gives all zeros; the tree's input is still number i.
+        auto address = findInputChannel (i);
+        address.unitChannel = i;
         const auto bothHave = [&] (const juce::Identifier& property)
         { return own.hasProperty (property) && fromFile.hasProperty (property); };
 
         if (bothHave (ids.MicGain))
         {
-            const auto gain = (float) readSessionDouble (fromFile[ids.MicGain]);
+            const auto value = readSessionDouble (fromFile[ids.MicGain]);
+            const auto gain = isValidGainCode (value) ? (float) value : -1.0f;
 
             // A gain that is no gain code would reach the unit wrapped or undefined.
             if (!isValidGainCode (gain))

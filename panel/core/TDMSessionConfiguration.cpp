@@ -225,6 +225,7 @@ void TDMSessionConfiguration::readRegisters (bool versionOnly, Completion comple
         return;
     }
 
+    ++readsPending;
     addTask (new ReadControlFsyncTask (*this, unit, getSlot(), getTaskState(), std::move (completion), versionOnly, pauses.afterRead));
 }
 
@@ -247,6 +248,8 @@ void TDMSessionConfiguration::writeRegisters (Completion completion)
 
 void TDMSessionConfiguration::registersRead (bool succeeded, bool versionOnly, juce::uint16 version, juce::uint16 control, juce::uint16 fsync)
 {
+    readsPending = juce::jmax (0, readsPending - 1);
+
     if (succeeded)
     {
         versionWord = version;

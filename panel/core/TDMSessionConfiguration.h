@@ -64,6 +64,11 @@ public:
     juce::ValueTree getDefaultTree() const override;
 
     //==============================================================================
+    /** True while a read of the registers is queued or running. A listener told meanwhile
+        (applyTree() tells them at once) has not heard the read's end yet.
+    */
+    bool isReadingRegisters() const noexcept { return readsPending > 0; }
+
     /** True once a read found the version register (the version word is not 0xFFFF). */
     bool isVersionKnown() const noexcept { return versionWord != TDMRegisterMap::noVersion; }
     /** The control word as last read from the module (0xFFFF: unknown). A write does not change it. */
@@ -161,6 +166,7 @@ private:
     juce::uint16 versionWord = TDMRegisterMap::noVersion;
     juce::uint16 controlWord = 0xFFFF;
     juce::uint16 fsyncWord = 0xFFFF;
+    int readsPending = 0;
     Pauses pauses;
 
     friend class ReadControlFsyncTask;

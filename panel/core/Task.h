@@ -41,6 +41,12 @@ public:
     */
     virtual void waitUntilWorkEnded() {}
 
+    /** True for a task that the program's quit must not cut short: while it is current,
+        the quit waits until it has ended (see TaskQueue::whenQuitMayProceed()). Firmware
+        tasks answer true, since a unit or module left half written is worse than a late exit.
+    */
+    virtual bool defersQuit() const { return false; }
+
     /** The queue that holds the task; nullptr before it was added or once that queue is gone. */
     TaskQueue* getQueue() const noexcept;
 

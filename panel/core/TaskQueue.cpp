@@ -4,6 +4,8 @@
 #include "IdentifierTable.h"
 #include "ModalDialogTask.h"
 
+#include <utility>
+
 const juce::String TaskQueue::defaultApplicationName ("Velto Control Panel");
 
 juce::ValueTree TaskQueue::createStateTree()
@@ -102,10 +104,33 @@ std::function<void (const juce::String&)> TaskQueue::makeWarningBoxSink()
     };
 }
 
+void TaskQueue::whenQuitMayProceed (std::function<void()> quit)
+{
+    if (isQuitDeferred())
+    {
+        deferredQuit = std::move (quit);
+        return;
+    }
+
+    if (quit)
+        quit();
+}
+
 void TaskQueue::taskFinished (Task& task)
 {
     if (currentTask.get() == &task)
+    {
         currentTask = nullptr;
+
+        if (auto quit = std::exchange (deferredQuit, nullptr))
+        {
+            const juce::WeakReference<TaskQueue> stillHere (this);
+            quit();
+
+            if (stillHere == nullptr)
+                return;
+        }
+    }
 
     startNextTask();
 }

@@ -64,6 +64,16 @@ public:
     /** True while a task is current; pending tasks do not count. */
     bool hasCurrentTask() const noexcept { return currentTask != nullptr; }
 
+    /** True while the current task defers the program's quit (a firmware task). */
+    bool isQuitDeferred() const { return currentTask != nullptr && currentTask->defersQuit(); }
+
+    /** Runs the program's quit now, or, while the current task defers quitting, right
+        after that task has ended: after its completion callback and before the next task
+        starts, so the quit's cancelAll() finds nothing new running. A later call replaces
+        a quit still waiting; the queue's destruction drops it.
+    */
+    void whenQuitMayProceed (std::function<void()> quit);
+
     //==============================================================================
     /** Appends a task (which must not be null) and starts it at once, before this
         returns, when no task is current.
@@ -114,6 +124,7 @@ private:
     juce::String applicationName{defaultApplicationName};
     Task::Ptr currentTask;
     juce::ReferenceCountedArray<Task> pendingTasks;
+    std::function<void()> deferredQuit;
     bool isClosing = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TaskQueue)

@@ -2,35 +2,33 @@
 
 #include "core/TaskQueue.h"
 
-DFUBase::DFUBase (TaskQueue& queue) : taskQueue (queue)
+DFUBase::DFUBase (TaskQueue& queue)
+    : taskQueue (queue)
 {
 }
 
 DFUBase::~DFUBase() = default;
 
-void DFUBase::updateFromFile (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const juce::String& path, Completion completion)
+void DFUBase::updateFromFile (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const juce::String& filePath, Completion onCompletion)
 {
-    juce::String error;
-
-    if (auto task = createTaskFromFile (std::move (unit), moduleIndex, path, completion, error))
-        taskQueue.addTask (task);
-    else if (completion)
-        completion (error);
+    queue (createTaskFromFile (std::move (unit), moduleIndex, filePath, std::move (onCompletion)));
 }
 
-void DFUBase::updateFromBuiltInImage (QVMXUInterfaceWindows::Ptr, int, Completion completion)
+void DFUBase::updateFromImage (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const FirmwareImage& image, Completion onCompletion)
 {
-    if (completion)
-        completion (getNotAvailableText());
+    queue (createTaskFromImage (std::move (unit), moduleIndex, image, std::move (onCompletion)));
 }
 
-juce::String DFUBase::getNotAvailableText()
+FirmwareTask::Ptr DFUBase::withTimings (FirmwareTask::Ptr task) const
 {
-    return "Firmware update is not available in this version of Velto Control Panel.";
+    if (task != nullptr)
+        task->setTimings (timings);
+
+    return task;
 }
 
-Task::Ptr DFUBase::createTaskFromFile (QVMXUInterfaceWindows::Ptr, int, const juce::String&, Completion, juce::String& error)
+void DFUBase::queue (FirmwareTask::Ptr task)
 {
-    error = getNotAvailableText();
-    return {};
+    if (task != nullptr)
+        taskQueue.addTask (task.get());
 }

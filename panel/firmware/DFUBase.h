@@ -1,55 +1,62 @@
 #pragma once
 
-#include "core/Task.h"
-
-#include "device/QVMXUInterfaceWindows.h"
-
-#include <functional>
+#include "FirmwareImage.h"
+#include "FirmwareTask.h"
+#include "FirmwareTimings.h"
 
 class TaskQueue;
 
 //==============================================================================
 /**
-    Base of the firmware-update strategies: makes the firmware task for an image and
-    adds it to the task queue; when no task can be made, the completion gets the
-    reason at once and nothing is queued.
+    A firmware update strategy: turns a request (update this unit or module from this
+    file, or from this image in memory) into a firmware task and puts it on the task
+    queue, where tasks run one at a time.
 
-    This build updates no firmware yet: every strategy refuses with
-    getNotAvailableText(), so no caller is ever told that an update succeeded when
-    nothing was done.
-
-    Message thread only.
+    Three strategies exist, one per target: QVMInterfaceModuleDFU (the unit's own
+    firmware), ARMModuleDFU (ARM-based modules) and TModuleDFU (the QVM-T module). The
+    firmware prompts own one of each. Everything here runs on the message thread.
 */
 class DFUBase
 {
 public:
-    /** Receives the result text of a firmware job: empty on success, else the error. */
-    using Completion = std::function<void (const juce::String& result)>;
+    /** The completion callback: receives the task's result text, empty on success. */
+    using Completion = FirmwareTask::Completion;
 
-    /** A strategy that queues its tasks in the given queue, which must outlive it. */
     explicit DFUBase (TaskQueue& queue);
-
     virtual ~DFUBase();
 
-    /** Updates the unit (moduleIndex -1) or the module in a slot from an image file. */
-    void updateFromFile (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const juce::String& path, Completion completion);
-
-    /** Updates the unit (moduleIndex -1) or the module in a slot from the image built
-        into the program for it.
+    /** Makes the task for an image in memory; the image's bytes must outlive the task
+        unless the strategy copies them.
     */
-    void updateFromBuiltInImage (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, Completion completion);
+    virtual FirmwareTask::Ptr createTaskFromImage (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const FirmwareImage& image, Completion onCompletion) = 0;
 
-    /** The result text of every firmware job in this build. */
-    static juce::String getNotAvailableText();
+    /** Makes the task for an image file (its full path), or none when the file is
+        refused at once, in which case the completion has already received the reason.
+    */
+    virtual FirmwareTask::Ptr createTaskFromFile (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const juce::String& filePath, Completion onCompletion) = 0;
+
+    /** Makes the task for a file and queues it (it starts at once when no task runs);
+        nothing is queued when no task came back. Module index -1 means the unit itself.
+    */
+    void updateFromFile (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const juce::String& filePath, Completion onCompletion);
+
+    /** The same for an image in memory. */
+    void updateFromImage (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const FirmwareImage& image, Completion onCompletion);
+
+    /** The time limits and pauses given to every task made from now on. */
+    void setTimings (const FirmwareTimings& newTimings) { timings = newTimings; }
 
 protected:
-    /** Makes the task that writes an image file, or returns nothing and puts the
-        reason into error.
-    */
-    virtual Task::Ptr createTaskFromFile (QVMXUInterfaceWindows::Ptr unit, int moduleIndex, const juce::String& path, Completion completion, juce::String& error);
+    /** Gives a new task the strategy's timings, and passes it on. */
+    FirmwareTask::Ptr withTimings (FirmwareTask::Ptr task) const;
+
+    /** Queues a task, when there is one. */
+    void queue (FirmwareTask::Ptr task);
 
     TaskQueue& taskQueue;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (DFUBase)
+    FirmwareTimings timings;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DFUBase)
 };

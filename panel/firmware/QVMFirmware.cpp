@@ -1,7 +1,18 @@
 #include "QVMFirmware.h"
 
 #include "core/Controller.h"
+#include "core/IdentifierTable.h"
 #include "core/TDMSessionConfiguration.h"
+#include "core/TreeValues.h"
+
+namespace
+{
+/** The question that offers an image, with its version in lower-case hexadecimal. */
+juce::String outOfDateQuestion (const juce::String& what, juce::uint16 version)
+{
+    return "The firmware for " + what + " is out of date. Update to version " + juce::String::toHexString ((int) version) + "?";
+}
+} // namespace
 
 QVMFirmware::QVMFirmware (Controller& owner)
     : interfaceDFU (owner.getTaskQueue(), owner.getUnitList()),
@@ -9,14 +20,106 @@ QVMFirmware::QVMFirmware (Controller& owner)
       armModuleDFU (owner.getTaskQueue()),
       controller (owner)
 {
+    controller.getSession().onModuleConfigurationCreated = [this] (ModuleSessionConfiguration& configuration)
+    { moduleConfigurationCreated (configuration); };
 }
 
-QVMFirmware::~QVMFirmware() = default;
+QVMFirmware::~QVMFirmware()
+{
+    controller.getSession().onModuleConfigurationCreated = nullptr;
 
+    for (auto& configuration : joined)
+        if (auto* stillThere = configuration.get())
+            stillThere->removeListener (this);
+
+    masterReference.clear();
+}
+
+void QVMFirmware::setTimings (const FirmwareTimings& timings)
+{
+    interfaceDFU.setTimings (timings);
+    tModuleDFU.setTimings (timings);
+    armModuleDFU.setTimings (timings);
+}
+
+bool QVMFirmware::isAutoUpdateOn() const
+{
+    return readFlag (controller.getSettingsTree()[getIdentifierTable().AutoFirmwareUpdate]);
+}
+
+//==============================================================================
 void QVMFirmware::checkFirmwareVersions()
 {
+    if (!isAutoUpdateOn() || unitOfferOpen)
+        return;
+
+    const auto unit = controller.getSelectedUnit();
+
+    if (unit == nullptr)
+        return;
+
+    const auto version = unit->getFirmwareVersion();
+    const auto locked = (version & firmwareLockBit) != 0;
+    auto& session = controller.getSession();
+
+    if (unit->getProductId() == QVMXUInterfaceWindows::ztqProductId)
+    {
+        const auto image = getZTQInterfaceImage();
+
+        if (session.isUnitConnected (Session::qvmUnit) || !locked || version >= image.version)
+            return;
+
+        askToUpdateUnit (unit, image);
+    }
+    else
+    {
+        const auto image = getQVMInterfaceImage();
+
+        if (session.isUnitConnected (Session::ztqUnit) || version < 0x3000 || !locked || version >= image.version)
+            return;
+
+        askToUpdateUnit (unit, image);
+    }
 }
 
+void QVMFirmware::askToUpdateUnit (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image)
+{
+    unitOfferOpen = true;
+    controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("this unit", image.version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, image] (int answer)
+                                               {
+                                                   if (weakThis == nullptr)
+                                                       return;
+
+                                                   if (answer == 1)
+                                                       weakThis->askToDisconnectOutputs (unit, image);
+                                                   else
+                                                       weakThis->unitOfferOpen = false; });
+}
+
+void QVMFirmware::askToDisconnectOutputs (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image)
+{
+    controller.getTaskQueue().showOkCancelBox ("Please disconnect all outputs from this unit.", "Continue", "Stop", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, image] (int answer)
+                                               {
+                                                   if (weakThis == nullptr)
+                                                       return;
+
+                                                   if (answer != 1)
+                                                   {
+                                                       weakThis->unitOfferOpen = false;
+                                                       return;
+                                                   }
+
+                                                   weakThis->interfaceDFU.updateFromImage (unit, -1, image, [weakThis] (const juce::String& result)
+                                                                                           {
+                                                                                               if (weakThis == nullptr)
+                                                                                                   return;
+
+                                                                                               weakThis->unitOfferOpen = false;
+                                                                                               weakThis->firmwareDone (result, "Firmware update complete.");
+                                                                                           }); });
+}
+
+//==============================================================================
 void QVMFirmware::firmwareDone (const juce::String& result, const juce::String& completionText)
 {
     juce::Logger::writeToLog ("QVMFirmware::firmwareDone " + completionText + " result:'" + result + "'");
@@ -31,41 +134,60 @@ void QVMFirmware::firmwareDone (const juce::String& result, const juce::String& 
     checkFirmwareVersions();
 }
 
+//==============================================================================
+void QVMFirmware::moduleConfigurationCreated (ModuleSessionConfiguration& configuration)
+{
+    auto* tdm = dynamic_cast<TDMSessionConfiguration*> (&configuration);
+
+    if (tdm == nullptr || !isAutoUpdateOn())
+        return;
+
+    tdm->addListener (this);
+    joined.add (tdm);
+}
+
+void QVMFirmware::leave (ModuleSessionConfiguration& configuration)
+{
+    configuration.removeListener (this);
+    joined.removeIf ([&configuration] (const juce::WeakReference<TDMSessionConfiguration>& entry)
+                     { return entry.get() == nullptr || entry.get() == &configuration; });
+}
+
 void QVMFirmware::moduleRegistersChanged (ModuleSessionConfiguration& configuration)
 {
     juce::Logger::writeToLog ("QVMFirmware::moduleRegistersChanged()");
-    configuration.removeListener (this);
+    auto* tdm = dynamic_cast<TDMSessionConfiguration*> (&configuration);
 
-    const auto* tdm = dynamic_cast<TDMSessionConfiguration*> (&configuration);
+    // Told before its read has ended (a session applied meanwhile): the version is not known yet.
+    if (tdm != nullptr && tdm->isReadingRegisters())
+        return;
+
+    // Each registration yields at most one question.
+    leave (configuration);
 
     if (tdm == nullptr)
         return;
 
+    const auto imageVersion = getTDMModuleImage().version;
     const auto version = tdm->getFirmwareVersion();
 
-    // 0xFFFF: the version could not be read, so the module has no usable firmware.
-    if (version >= tdmModuleImageVersion && version != 0xFFFF)
+    // Older than the image, or unknown (0xFFFF: the module has no firmware that answers).
+    if (juce::uint16 (version - imageVersion) < juce::uint16 (0xFFFF - imageVersion))
         return;
 
-    const auto question = "The firmware for your QVM-T module is out of date. Update to version "
-                          + juce::String::toHexString ((int) tdmModuleImageVersion) + "?";
-
-    auto onAnswered = [weakThis = juce::WeakReference<QVMFirmware> (this), slot = tdm->getSlot()] (int answer)
-    {
-        if (answer == 1 && weakThis != nullptr)
-            weakThis->updateTDMModule (slot);
-    };
-
-    controller.getTaskQueue().showOkCancelBox (question, "Update", "Don't update", std::move (onAnswered));
+    askToUpdateTDMModule (controller.getSelectedUnit(), tdm->getSlot());
 }
 
-void QVMFirmware::updateTDMModule (int slot)
+void QVMFirmware::askToUpdateTDMModule (QVMXUInterfaceWindows::Ptr unit, int slot)
 {
-    auto onDone = [weakThis = juce::WeakReference<QVMFirmware> (this)] (const juce::String& result)
-    {
-        if (weakThis != nullptr)
-            weakThis->firmwareDone (result, "TDM firmware update complete.");
-    };
+    controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("your QVM-T module", getTDMModuleImage().version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, slot] (int answer)
+                                               {
+                                                   if (answer != 1 || weakThis == nullptr)
+                                                       return;
 
-    tModuleDFU.updateFromBuiltInImage (controller.getSelectedUnit(), slot, std::move (onDone));
+                                                   weakThis->tModuleDFU.updateFromImage (unit, slot, getTDMModuleImage(), [weakThis] (const juce::String& result)
+                                                                                         {
+                                                                                             if (weakThis != nullptr)
+                                                                                                 weakThis->firmwareDone (result, "TDM firmware update complete.");
+                                                                                         }); });
 }

@@ -7,47 +7,61 @@
 #include "core/ModuleSessionConfiguration.h"
 
 class Controller;
+class TDMSessionConfiguration;
 
 //==============================================================================
 /**
-    The firmware prompts: reports the end of every firmware job to the user, then
-    re-reads the unit and checks its firmware again; asks to update a QVM-T module
-    whose firmware is older than the program's image. It owns the three
-    firmware-update strategies.
+    The firmware prompts: offers the built-in interface image to a locked unit whose
+    firmware is older, offers the built-in TDM module image to a QVM-T module whose
+    firmware is older or unreadable, and reports the end of every firmware operation.
+    It owns the three firmware-update strategies.
 
-    This build carries no firmware images: checkFirmwareVersions() asks nothing, and
-    every update ends with DFUBase::getNotAvailableText() as its result.
+    While the setting AutoFirmwareUpdate is on, it joins the listeners of every TDM
+    configuration that a Session rebuild makes, before the configuration's first read,
+    and asks about the module once that read has ended. Each question goes through the
+    task queue and holds a reference to the unit it is about; the answer acts on that
+    unit, whichever unit is selected by then.
 
-    A member of the Controller, built with it. Message thread only.
+    A member of the Controller, built with it after the Session; it leaves the Session's
+    hook and every listener list it joined when destroyed. Message thread only.
 */
 class QVMFirmware : public ModuleSessionConfiguration::Listener
 {
 public:
-    /** The version of the TDM module image the program offers. */
-    static constexpr juce::uint16 tdmModuleImageVersion = 0x0228;
-
-    /** Builds the three strategies on the Controller's task queue and unit list. */
+    /** Builds the three strategies on the Controller's task queue and unit list, and
+        hooks into the Session's rebuilds.
+    */
     explicit QVMFirmware (Controller& controller);
 
     ~QVMFirmware() override;
 
     //==============================================================================
-    /** Offers the program's interface image to the selected unit when it is older;
-        in this build there is no image, so nothing is asked.
+    /** With AutoFirmwareUpdate on, asks whether to update the selected unit when it is
+        locked (bit 0x800) and older than the built-in image for its kind: a ZTQ unit
+        below 0x6805, any other unit from 0x3000 up to below 0x4838. Nothing happens
+        while the Session holds a unit of the other kind, nor while an earlier offer is
+        still waiting for its answers or its download (a refresh that shows the main
+        window runs this check too, and one question is enough).
     */
     void checkFirmwareVersions();
 
-    /** Reports the end of a firmware job: logs "QVMFirmware::firmwareDone " with the
-        completion text and the result, shows the completion text in an information box
-        when the result is empty or else the result in a warning box, then refreshes the
-        Session, starts the Heartbeat and checks the firmware again.
+    /** Asks the user to disconnect the unit's outputs; "Continue" queues the download of
+        the image to that unit, whose end is reported with "Firmware update complete.".
+    */
+    void askToDisconnectOutputs (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image);
+
+    /** Reports the end of a firmware operation: logs "QVMFirmware::firmwareDone " with the
+        completion text and " result:'<result>'", shows the completion text in an
+        information box when the result is empty and else the result in a warning box,
+        then refreshes the Session, starts the Heartbeat and checks the firmware again.
     */
     void firmwareDone (const juce::String& result, const juce::String& completionText);
 
-    /** A module configuration has read its registers: logs, leaves the
-        configuration's listeners (each registration yields at most one question) and,
-        for a TDM module whose version is below the program's image or unknown
-        (0xFFFF), asks whether to update it.
+    /** A configuration it joined has read its module: logs, and at the end of a read
+        leaves the configuration's listeners and, for a TDM module whose version is below
+        0x0228 or unknown (0xFFFF), asks whether to update it with the built-in image.
+        A notification while a read is still pending (a session applied meanwhile) only
+        logs: the version is not known yet.
     */
     void moduleRegistersChanged (ModuleSessionConfiguration& configuration) override;
 
@@ -59,13 +73,22 @@ public:
     /** The strategy for the ARM modules' firmware. */
     ARMModuleDFU& getARMModuleDFU() noexcept { return armModuleDFU; }
 
+    /** Gives every strategy these time limits and pauses (tests and benchmarks shorten them). */
+    void setTimings (const FirmwareTimings& timings);
+
 private:
-    void updateTDMModule (int slot);
+    void moduleConfigurationCreated (ModuleSessionConfiguration& configuration);
+    void askToUpdateUnit (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image);
+    void askToUpdateTDMModule (QVMXUInterfaceWindows::Ptr unit, int slot);
+    void leave (ModuleSessionConfiguration& configuration);
+    bool isAutoUpdateOn() const;
 
     QVMInterfaceModuleDFU interfaceDFU;
     TModuleDFU tModuleDFU;
     ARMModuleDFU armModuleDFU;
     Controller& controller;
+    juce::Array<juce::WeakReference<TDMSessionConfiguration>> joined;
+    bool unitOfferOpen = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QVMFirmware)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVMFirmware)

@@ -21,10 +21,32 @@ TEST (UnitList, ListsServedUnitsOnlyAndSelectsTheFirst)
     EXPECT_EQ (units.getUnit (1)->getModelName(), "QVM-M1");
     EXPECT_TRUE (units.isWatching());
 
+    // The driver still counts the device it left out: its firmware procedures take these indexes.
+    EXPECT_EQ (units.getUnit (0)->getDriverIndex(), 1);
+    EXPECT_EQ (units.getUnit (1)->getDriverIndex(), 2);
+
     EXPECT_EQ (log.linesStartingWith ("Selected QVM "), juce::StringArray ("Selected QVM " + units.getUnit (0)->getDisplayName()));
     EXPECT_TRUE (log.contains ("QVM firmware version 5038"));
     EXPECT_TRUE (log.contains ("TUSBAudio driver version " + units.getDriverVersion()));
     EXPECT_TRUE (units.getDriverVersion().matchesWildcard ("*.*.*", false));
+}
+
+// A rescan records the driver's new numbering in the new unit objects.
+TEST (UnitList, RescanRecordsTheDriversNewIndexes)
+{
+    ScopedEmulatorFolder emulator ({"usb-mode", "default"});
+    QVMXUInterfaces units (loadEmulator());
+    ASSERT_EQ (units.getNumUnits(), 1);
+    const auto before = units.getUnit (0);
+    EXPECT_EQ (before->getDriverIndex(), 1);
+
+    units.close();
+    emulator.emulator().unplug (1);
+    units.rescan();
+
+    ASSERT_EQ (units.getNumUnits(), 1);
+    EXPECT_EQ (units.getUnit (0)->getDriverIndex(), 0);
+    EXPECT_EQ (before->getDriverIndex(), 1);
 }
 
 TEST (UnitList, SelectionEdgeCases)

@@ -252,6 +252,13 @@ TEST (DriverControls, ModuleFlashAndCalibrationBlock)
     EXPECT_EQ (get (device, 164, 133, 6, 6).bytes, (Bytes { 1, 2, 3, 4, 0xFF, 0xFF }));
     EXPECT_EQ (folder.emulator().readModuleFlash (1, 1, 0x2000, 4), (Bytes { 1, 2, 3, 4 }));
 
+    // A flash fault lets the next write succeed but land with its first byte inverted, once.
+    folder.emulator().corruptModuleFlashWrites (1);
+    ASSERT_EQ (set (device, 164, 4, 0, { 0x00, 0x20, 0x00 }), 0u);
+    ASSERT_EQ (set (device, 164, 133, 2, { 0x0F, 7 }), 0u);
+    ASSERT_EQ (set (device, 164, 133, 2, { 0x0F, 7 }), 0u);
+    EXPECT_EQ (folder.emulator().readModuleFlash (1, 1, 0x2000, 4), (Bytes { 0xF0, 7, 0x0F, 7 }));
+
     folder.emulator().setStoredName (1, "Bench A");
     const auto block = get (device, 161, 137, 127, 32);
     ASSERT_EQ (block.status, 0u);

@@ -19,16 +19,27 @@
 namespace velto::test
 {
 
-/** Stands in for the application: records what the Controller and Commander ask of it. */
+/** Stands in for the application: records what the Controller and Commander ask of it.
+    onShowMainWindow, when set, runs each time the main window is asked for (the program's
+    own shows run the firmware check).
+*/
 struct RecordingShell : ApplicationShell
 {
-    void showMainWindow() override { calls.push_back ("show"); }
+    void showMainWindow() override
+    {
+        calls.push_back ("show");
+
+        if (onShowMainWindow)
+            onShowMainWindow();
+    }
+
     void closeMainWindow() override { calls.push_back ("close"); }
     void postQuitMessage() override { calls.push_back ("quit"); }
 
     int count (const std::string& call) const { return (int) std::count (calls.begin(), calls.end(), call); }
 
     std::vector<std::string> calls;
+    std::function<void()> onShowMainWindow;
 };
 
 /** Answers the document's prompts as a user would, without any box or chooser. */

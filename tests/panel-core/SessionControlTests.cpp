@@ -191,7 +191,9 @@ TEST (SessionControls, EditsReachTheUnitAsTheyShould)
         EXPECT_EQ (s.document().hasChangedSinceSaved(), c.changed);
 
         if (c.logLine.isNotEmpty())
+        {
             EXPECT_TRUE (log.contains (c.logLine)) << log.getLines().joinIntoString ("\n");
+        }
 
         c.check (s);
     }

@@ -519,6 +519,7 @@ TEST (SessionFiles, WithoutAUnitALoadChangesOnlyTheTreeEachInputInItsPlace)
     s.emulator().clearRequestLog();
 
     ASSERT_TRUE (load (s, file).wasOk());
+    EXPECT_EQ (s.messageText(), "");
     EXPECT_EQ ((double) s.session->getInputTree ({0, 3, 3})[ids.MicGain], 10.0);
     EXPECT_EQ ((double) s.session->getInputTree ({0, 0, 0})[ids.MicGain], 1.0);
     EXPECT_EQ (s.requests (false), Strings());

@@ -1,6 +1,7 @@
 // The session model against emulated units: the tree a build makes, what a build
 // must not do, and the refreshes from the unit list, broadcasts and notifications.
 #include "SessionTestSupport.h"
+#include "helpers/ChangeCount.h"
 
 #include <thread>
 
@@ -41,16 +42,7 @@ juce::String repeated (const juce::String& item, int count)
     return items.joinIntoString (" ");
 }
 
-/** Counts the change messages of a broadcaster. */
-struct ChangeCount : juce::ChangeListener
-{
-    explicit ChangeCount (juce::ChangeBroadcaster& source) : broadcaster (source) { broadcaster.addChangeListener (this); }
-    ~ChangeCount() override { broadcaster.removeChangeListener (this); }
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-    juce::ChangeBroadcaster& broadcaster;
-    int count = 0;
-};
+using velto::test::ChangeCount;
 
 /** Hears a unit's notifications on its notification thread. */
 struct NotificationLatch : QVMXUInterface::Listener

@@ -143,3 +143,39 @@ TEST (TaskQueue, DestructionStartsNothingNew)
     EXPECT_EQ (*log, Events ({"start box", "cancel box", "cancel B", "cancel A"}));
     EXPECT_EQ (a->getQueue(), nullptr);
 }
+
+// A quit waits for a current task that defers it, and runs right after that task has
+// ended, before the next one starts; a later quit replaces one still waiting.
+TEST (TaskQueue, QuitWaitsForADeferringTask)
+{
+    struct DeferringTask : RecordingTask
+    {
+        using RecordingTask::RecordingTask;
+        bool defersQuit() const override { return true; }
+    };
+
+    auto log = velto::test::makeEventLog();
+    TaskQueue queue (TaskQueue::createStateTree());
+    RecordingTask::Ptr box = new RecordingTask ("box", log);
+    queue.addTask (box);
+
+    queue.whenQuitMayProceed ([&]
+                              { log->push_back ("quit 1"); });
+    EXPECT_EQ (*log, Events ({"start box", "quit 1"})); // only firmware-like tasks hold a quit
+    box->finishNow();
+
+    RecordingTask::Ptr firmware = new DeferringTask ("firmware", log), next = new RecordingTask ("next", log);
+    queue.addTask (firmware);
+    queue.addTask (next);
+    EXPECT_TRUE (queue.isQuitDeferred());
+
+    queue.whenQuitMayProceed ([&]
+                              { log->push_back ("quit 2"); });
+    queue.whenQuitMayProceed ([&]
+                              { log->push_back ("quit 3"); });
+    EXPECT_EQ (log->back(), "start firmware");
+
+    firmware->finishNow();
+    EXPECT_EQ (*log, Events ({"start box", "quit 1", "start firmware", "quit 3", "start next"}));
+    EXPECT_FALSE (queue.isQuitDeferred());
+}

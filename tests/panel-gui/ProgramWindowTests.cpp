@@ -182,7 +182,7 @@ TEST_F (ProgramWindow, RevertAsksTwiceBeforeTheJob)
 
 // Download: the chosen file's folder is remembered (the next chooser starts there even
 // once it is gone); "Stop" ends the flow, "Continue" hands the selected unit and the file
-// over. The program's own firmware objects report that this build updates no firmware.
+// over; the program's own firmware objects then check the file.
 TEST_F (ProgramWindow, DownloadConfirmsThenHandsOver)
 {
     start();
@@ -214,8 +214,10 @@ TEST_F (ProgramWindow, DownloadConfirmsThenHandsOver)
     chooser.answer = image;
     perform (program(), CommandIds::downloadFirmware);
     ASSERT_TRUE (answerBox ("Please disconnect all outputs from this unit.", "Continue"));
+    // The program's own firmware objects check the file first: its name says encrypted,
+    // the unit is not locked.
     ASSERT_TRUE (pumpUntil ([]
-                            { return boxSays (DFUBase::getNotAvailableText()); }));
+                            { return boxSays ("Unlocked units can only be upgraded with unencrypted firmware."); }));
     EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::WarningIcon);
 }
 

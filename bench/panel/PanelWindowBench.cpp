@@ -1,0 +1,201 @@
+/*
+    The control panel's window figures on the display it runs on (the scripts
+    startup_time.sh and idle_cost.sh run it under Xvfb), each next to the same figure of
+    the smallest JUCE window program (minimal_window) on the same machine and display:
+
+      panel_window_bench startup [runs]   time from the process start to its main window
+                                          on the screen (median and best of the runs)
+      panel_window_bench idle [seconds]   CPU time used while idle over that many seconds
+                                          (default 10), as % of one core, and memory
+
+    VeltoControlPanel runs on the emulated default unit in private runtime, state,
+    settings and emulator folders, with the tray icon off so that both programs show one
+    window; its heartbeat runs throughout.
+*/
+#include "panel/core/IdentifierTable.h"
+#include "panel/core/Settings.h"
+#include "tests/panel-app/ProgramProcess.h"
+
+#include "driver/EmulatorControl.h"
+#include "helpers/TempFolder.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using velto::test::ProgramProcess;
+
+namespace
+{
+struct Subject
+{
+    const char* label;
+    std::string program;
+    std::string windowName;
+};
+
+/** One user session: emulated default unit and private folders, tray icon off. */
+class UserSession
+{
+public:
+    UserSession()
+    {
+        emulatorFolder.emulator().setMetersMoving (false);
+        const juce::File settingsFile (juce::String (environment().at ("XDG_CONFIG_HOME")) + "/Velto/VeltoQVMControlPanel.xml");
+        Settings settings (settingsFile);
+        settings.getTree().setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
+    }
+
+    std::map<std::string, std::string> environment() const { return emulatorFolder.getProgramEnvironment(); }
+
+    std::unique_ptr<ProgramProcess> start (const Subject& subject)
+    {
+        return std::make_unique<ProgramProcess> (subject.program, std::vector<std::string>{}, environment(), folder / ("output-" + std::to_string (++runs) + ".txt"));
+    }
+
+    /** Ends a program: the panel through a second start with "quit", others by SIGTERM. */
+    void end (const Subject& subject, ProgramProcess& process)
+    {
+        if (subject.program == VELTO_PANEL_PROGRAM)
+            ProgramProcess (subject.program, {"quit"}, environment(), folder / "quit.txt").waitForExit (30s);
+        else
+            ::kill (process.getProcessId(), SIGTERM);
+
+        process.waitForExit (30s);
+    }
+
+private:
+    velto::test::TempFolder folder;
+    velto::emu::ScopedEmulatorFolder emulatorFolder{{"default"}};
+    int runs = 0;
+};
+
+/** Milliseconds from the start of the subject to its window on the screen, or -1. */
+double measureStartUp (UserSession& session, const Subject& subject)
+{
+    const auto started = Clock::now();
+    auto process = session.start (subject);
+
+    while (velto::test::countShownWindows (subject.windowName) < 1)
+    {
+        if (!process->isRunning() || Clock::now() - started > 60s)
+            return -1;
+
+        std::this_thread::sleep_for (1ms);
+    }
+
+    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - started;
+    session.end (subject, *process);
+    return elapsed.count();
+}
+
+/** User plus system CPU time of a process in seconds, from /proc. */
+double readCpuSeconds (pid_t pid)
+{
+    std::ifstream file ("/proc/" + std::to_string (pid) + "/stat");
+    std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    std::istringstream fields (text.substr (text.rfind (')') + 2)); // after the command name
+    std::string field;
+    double user = 0, system = 0;
+
+    for (int index = 3; fields >> field; ++index)
+    {
+        if (index == 14)
+            user = std::stod (field);
+        else if (index == 15)
+        {
+            system = std::stod (field);
+            break;
+        }
+    }
+
+    return (user + system) / (double) ::sysconf (_SC_CLK_TCK);
+}
+
+/** The resident memory of a process in MB, from /proc. */
+double readResidentMegabytes (pid_t pid)
+{
+    std::ifstream file ("/proc/" + std::to_string (pid) + "/status");
+
+    for (std::string line; std::getline (file, line);)
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::stod (line.substr (6)) / 1024.0;
+
+    return 0;
+}
+
+void printStartUp (const std::vector<Subject>& subjects, int runs)
+{
+    std::printf ("Start-up to the main window on the screen, %d runs each (ms):\n", runs);
+    std::vector<double> medians;
+
+    for (const auto& subject : subjects)
+    {
+        UserSession session;
+        std::vector<double> times;
+
+        for (int run = 0; run < runs; ++run)
+            times.push_back (measureStartUp (session, subject));
+
+        std::sort (times.begin(), times.end());
+        medians.push_back (times[times.size() / 2]);
+        std::printf ("  %-24s median %7.1f   best %7.1f\n", subject.label, times[times.size() / 2], times.front());
+    }
+
+    std::printf ("  ratio of the medians     %7.2f\n", medians[0] / medians[1]);
+}
+
+void printIdleCost (const std::vector<Subject>& subjects, int seconds)
+{
+    std::printf ("Idle over %d s after the window is up (CPU as %% of one core, resident memory):\n", seconds);
+
+    for (const auto& subject : subjects)
+    {
+        UserSession session;
+        auto process = session.start (subject);
+
+        while (velto::test::countShownWindows (subject.windowName) < 1 && process->isRunning())
+            std::this_thread::sleep_for (10ms);
+
+        std::this_thread::sleep_for (2s); // start-up work settles
+        const auto cpuBefore = readCpuSeconds (process->getProcessId());
+        const auto wallBefore = Clock::now();
+        std::this_thread::sleep_for (std::chrono::seconds (seconds));
+        const auto cpu = readCpuSeconds (process->getProcessId()) - cpuBefore;
+        const std::chrono::duration<double> wall = Clock::now() - wallBefore;
+
+        std::printf ("  %-24s CPU %6.2f %%   memory %6.1f MB\n", subject.label, 100.0 * cpu / wall.count(), readResidentMegabytes (process->getProcessId()));
+        session.end (subject, *process);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+
+    if (velto::test::countShownWindows ("") < 0 || (mode != "startup" && mode != "idle"))
+    {
+        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds]\n");
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce; // the settings file is written through JUCE
+    const std::vector<Subject> subjects = {
+        {"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto Control Panel"},
+        {"minimal JUCE window", VELTO_MINIMAL_WINDOW_PROGRAM, "Minimal JUCE window"},
+    };
+
+    if (mode == "startup")
+        printStartUp (subjects, argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
+    else
+        printIdleCost (subjects, argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
+
+    return 0;
+}

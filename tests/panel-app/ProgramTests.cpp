@@ -1,0 +1,166 @@
+// The VeltoControlPanel program as a user starts it, under Xvfb, on emulated units in
+// private runtime, state, settings and emulator folders: one instance per user with
+// hand-over, quit by a second start, the broadcast of VeltoCLI, the close countdown
+// after the last unit goes, and SIGTERM.
+#include "ProgramProcess.h"
+
+#include "panel/core/IdentifierTable.h"
+#include "panel/core/Settings.h"
+
+#include "driver/EmulatorControl.h"
+#include "helpers/TempFolder.h"
+#include "tests/cli/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+using velto::test::ProgramProcess;
+
+namespace
+{
+const std::string windowName = "Velto Control Panel";
+
+/** Emulated units and the folders of one user's session, with the program at hand. */
+class Program : public ::testing::Test
+{
+protected:
+    explicit Program (std::vector<std::string> profiles = {"default"}) : emulatorFolder (std::move (profiles))
+    {
+        emulatorFolder.emulator().setMetersMoving (false);
+    }
+
+    std::map<std::string, std::string> environment() const { return emulatorFolder.getProgramEnvironment(); }
+
+    /** Starts the program in the background, its output in a file of its own. */
+    std::unique_ptr<ProgramProcess> startInBackground (const std::vector<std::string>& arguments = {})
+    {
+        const auto output = folder / ("panel-" + std::to_string (++started) + ".txt");
+        return std::make_unique<ProgramProcess> (VELTO_PANEL_PROGRAM, arguments, environment(), output);
+    }
+
+    /** Starts the program and waits until its main window is on the screen. */
+    std::unique_ptr<ProgramProcess> startWithWindow()
+    {
+        auto panel = startInBackground();
+        const auto giveUpAt = std::chrono::steady_clock::now() + 60s;
+
+        while (velto::test::countShownWindows (windowName) < 1 && panel->isRunning() && std::chrono::steady_clock::now() < giveUpAt)
+            std::this_thread::sleep_for (20ms);
+
+        EXPECT_EQ (velto::test::countShownWindows (windowName), 1) << panel->readOutput();
+        return panel;
+    }
+
+    /** Runs the program to its end (a second start). */
+    velto::test::ProcessOutcome startAgain (const std::vector<std::string>& arguments = {})
+    {
+        return velto::test::runProcess (VELTO_PANEL_PROGRAM, arguments, environment());
+    }
+
+    /** The settings file the program keeps in this session's settings folder. */
+    juce::File settingsFile() const
+    {
+        return juce::File (juce::String (environment().at ("XDG_CONFIG_HOME"))).getChildFile ("Velto/VeltoQVMControlPanel.xml");
+    }
+
+    velto::test::TempFolder folder;
+    velto::emu::ScopedEmulatorFolder emulatorFolder;
+    int started = 0;
+};
+
+/** Units without module settings, so no background read runs (or fails) as a unit goes. */
+class ProgramWithPlainModules : public Program
+{
+protected:
+    ProgramWithPlainModules() : Program ({"default:slots=aa"}) {}
+};
+} // namespace
+
+// A second start hands its command line over and ends with 0, building nothing; the
+// first keeps its one window.
+TEST_F (Program, SecondStartHandsOver)
+{
+    auto first = startWithWindow();
+
+    const auto second = startAgain ({"--minimised"});
+    EXPECT_EQ (second.exitStatus, 0);
+    EXPECT_EQ (second.standardError.find ("QVMXUInterfaces startup"), std::string::npos) << second.standardError;
+
+    EXPECT_TRUE (first->waitForOutput ("Another start handed over: --minimised", 20s)) << first->readOutput();
+    EXPECT_TRUE (first->isRunning());
+    EXPECT_EQ (velto::test::countShownWindows (windowName), 1);
+
+    EXPECT_EQ (startAgain ({"quit"}).exitStatus, 0);
+    EXPECT_EQ (first->waitForExit (30s), 0);
+}
+
+// "quit" on a second start's command line ends the first at once; "SHUTDOWN" and a path
+// holding "exit" are handed over as other starts and end nothing.
+TEST_F (Program, SecondStartWithQuitEndsTheFirst)
+{
+    auto first = startWithWindow();
+
+    for (const std::string argument : {"SHUTDOWN", "/srv/exit/bench.qvmsession"})
+    {
+        EXPECT_EQ (startAgain ({argument}).exitStatus, 0);
+        // The quit rule runs before the hand-over, which says nothing once a quit is under way.
+        EXPECT_TRUE (first->waitForOutput ("Another start handed over: " + argument, 20s)) << first->readOutput();
+        EXPECT_TRUE (first->isRunning()) << argument;
+    }
+
+    EXPECT_EQ (startAgain ({"QUIT"}).exitStatus, 0);
+    EXPECT_EQ (first->waitForExit (30s), 0) << first->readOutput();
+    EXPECT_EQ (first->countInOutput ("Another start handed over: QUIT"), 0);
+}
+
+// A change made with VeltoCLI reaches the running panel through VeltoAPI's broadcast,
+// and the panel reads the unit again (20 dB is gain code 10).
+TEST_F (Program, VeltoCLIChangeIsReadAgain)
+{
+    auto panel = startWithWindow();
+    ASSERT_TRUE (panel->waitForOutput ("Get channel 0 mic gain: 1\n", 20s)) << panel->readOutput();
+
+    const auto cli = velto::test::runProcess (VELTO_CLI_PROGRAM, {"mic", "--input=1", "--gain=20"}, environment());
+    ASSERT_EQ (cli.exitStatus, 0) << cli.standardOutput;
+
+    EXPECT_TRUE (panel->waitForOutput ("Get channel 0 mic gain: 10\n", 20s)) << panel->readOutput();
+    EXPECT_EQ (startAgain ({"quit"}).exitStatus, 0);
+    EXPECT_EQ (panel->waitForExit (30s), 0);
+}
+
+// With the tray icon off, the program ends about 10 s after its only unit goes: not
+// before the countdown has run out.
+TEST_F (ProgramWithPlainModules, LastUnitGoneEndsTheProgramAfterTheCountdown)
+{
+    {
+        Settings stored (settingsFile());
+        stored.getTree().setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
+    }
+
+    auto panel = startWithWindow();
+    const auto unplugged = std::chrono::steady_clock::now();
+    emulatorFolder.emulator().unplug (1);
+
+    EXPECT_EQ (panel->waitForExit (60s), 0) << panel->readOutput();
+    const auto lasted = std::chrono::steady_clock::now() - unplugged;
+    EXPECT_GE (lasted, 9500ms);
+    EXPECT_LT (lasted, 40s);
+}
+
+// SIGTERM takes the Exit path: the program ends normally and its settings are on disk.
+TEST_F (Program, SigtermSavesTheSettings)
+{
+    auto panel = startWithWindow();
+    ASSERT_FALSE (settingsFile().exists());
+
+    ::kill (panel->getProcessId(), SIGTERM);
+
+    EXPECT_EQ (panel->waitForExit (30s), 0) << "signal " << panel->getTerminatingSignal() << "\n"
+                                            << panel->readOutput();
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    Settings saved (settingsFile());
+    EXPECT_EQ ((int) saved.getTree()[getIdentifierTable().SettingsVersion], Settings::currentVersion);
+    EXPECT_TRUE (saved.getTree().hasProperty (getIdentifierTable().ShowTrayIcon));
+}
