@@ -279,14 +279,8 @@ void Commander::saveSession (bool askForFile)
 
     auto saved = [weakThis = juce::WeakReference<Commander> (this), askForFile] (SessionDocumentActions::SaveResult result)
     {
-        if (weakThis == nullptr || result != juce::FileBasedDocument::savedOk)
-            return;
-
-        weakThis->putDocumentFileFirst();
-        weakThis->saveRecentFiles();
-
-        if (askForFile && weakThis->mainMenu != nullptr)
-            weakThis->mainMenu->menuItemsChanged();
+        if (weakThis != nullptr && result == juce::FileBasedDocument::savedOk)
+            weakThis->rememberSavedDocument (askForFile);
     };
 
     if (askForFile)
@@ -323,12 +317,7 @@ void Commander::saveDocumentThen (std::function<void()> then)
         if (weakThis == nullptr || result != juce::FileBasedDocument::savedOk)
             return;
 
-        weakThis->putDocumentFileFirst();
-        weakThis->saveRecentFiles();
-
-        if (weakThis->mainMenu != nullptr)
-            weakThis->mainMenu->menuItemsChanged();
-
+        weakThis->rememberSavedDocument (true);
         then();
     };
 
@@ -373,12 +362,17 @@ void Commander::addDocumentToRecentFiles()
     saveRecentFiles();
 }
 
-void Commander::putDocumentFileFirst()
+void Commander::rememberSavedDocument (bool refreshMenu)
 {
     auto* document = controller.getSession().getDocument();
 
     if (document != nullptr && document->getFile() != juce::File())
         recentFiles.addFile (document->getFile());
+
+    saveRecentFiles();
+
+    if (refreshMenu && mainMenu != nullptr)
+        mainMenu->menuItemsChanged();
 }
 
 void Commander::saveRecentFiles()

@@ -132,7 +132,8 @@ private:
         to save; a document without a file goes straight on.
     */
     void saveDocumentThen (std::function<void()> then);
-    void putDocumentFileFirst();
+    /** The document's file goes to the head of the recent list, which is stored. */
+    void rememberSavedDocument (bool refreshMenu);
     void loadRecentFiles();
     void listenToTDMConfigurations();
     void leaveTDMConfigurations();

@@ -20,8 +20,8 @@ namespace velto::test
 {
 
 /** Stands in for the application: records what the Controller and Commander ask of it.
-    onShowMainWindow, when set, runs each time the main window is asked for (the program's
-    own shows run the firmware check).
+    onShowMainWindow and onClose, when set, run each time the main window is shown or closed
+    (the program's own shows run the firmware check, its closes delete the window).
 */
 struct RecordingShell : ApplicationShell
 {
@@ -33,13 +33,21 @@ struct RecordingShell : ApplicationShell
             onShowMainWindow();
     }
 
-    void closeMainWindow() override { calls.push_back ("close"); }
+    void closeMainWindow() override
+    {
+        calls.push_back ("close");
+
+        if (onClose)
+            onClose();
+    }
+
     void postQuitMessage() override { calls.push_back ("quit"); }
 
     int count (const std::string& call) const { return (int) std::count (calls.begin(), calls.end(), call); }
 
     std::vector<std::string> calls;
     std::function<void()> onShowMainWindow;
+    std::function<void()> onClose; ///< what closing does besides being recorded, e.g. delete a window
 };
 
 /** Answers the document's prompts as a user would, without any box or chooser. */

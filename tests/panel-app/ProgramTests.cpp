@@ -31,7 +31,22 @@ protected:
         emulatorFolder.emulator().setMetersMoving (false);
     }
 
-    std::map<std::string, std::string> environment() const { return emulatorFolder.getProgramEnvironment(); }
+    /** The session's folders; in a sanitizer build also the leak checker's suppressions,
+        which match only on stacks unwound through the system's uninstrumented libraries.
+    */
+    std::map<std::string, std::string> environment() const
+    {
+        auto variables = emulatorFolder.getProgramEnvironment();
+        variables["ASAN_OPTIONS"] = inheritedVariable ("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0";
+        variables["LSAN_OPTIONS"] = inheritedVariable ("LSAN_OPTIONS") + ":suppressions=" VELTO_LSAN_SUPPRESSIONS;
+        return variables;
+    }
+
+    static std::string inheritedVariable (const char* name)
+    {
+        const char* value = std::getenv (name);
+        return value != nullptr ? value : "";
+    }
 
     /** Starts the program in the background, its output in a file of its own. */
     std::unique_ptr<ProgramProcess> startInBackground (const std::vector<std::string>& arguments = {})
@@ -45,11 +60,14 @@ protected:
     {
         auto panel = startInBackground();
         const auto giveUpAt = std::chrono::steady_clock::now() + 60s;
+        int shown = 0;
 
-        while (velto::test::countShownWindows (windowName) < 1 && panel->isRunning() && std::chrono::steady_clock::now() < giveUpAt)
+        // The count seen last, not a new one: the toolkit may unmap the window for a
+        // moment while it settles.
+        while ((shown = velto::test::countShownWindows (windowName)) < 1 && panel->isRunning() && std::chrono::steady_clock::now() < giveUpAt)
             std::this_thread::sleep_for (20ms);
 
-        EXPECT_EQ (velto::test::countShownWindows (windowName), 1) << panel->readOutput();
+        EXPECT_EQ (shown, 1) << panel->readOutput();
         return panel;
     }
 

@@ -132,6 +132,20 @@ TEST (Commander, EnabledStatesFollowTheUnit)
     EXPECT_EQ (enabledCommands (*tdm), "1-7 11 12 20-22");
 }
 
+// The Commander follows the TDM configurations' register reads, and leaves their listener
+// lists when it goes: a configuration that outlives the program calls nobody stale.
+TEST (Commander, LeavesTheTDMConfigurationsItFollowed)
+{
+    TestController controller ({"tdm"});
+    ModuleSessionConfiguration::Ptr tdm = controller->getSession().getModuleConfiguration (0);
+    ASSERT_NE (tdm, nullptr);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return tdm->getFirmwareVersion() != 0xFFFF && !controller->getTaskQueue().hasCurrentTask(); }));
+
+    controller.shutDown();
+    tdm->callListeners(); // with the Commander still listed: a call into a deleted object
+}
+
 // Names and keys as the menus and the key mappings see them through the command manager.
 TEST (Commander, CommandsAreRegisteredWithTheirKeys)
 {

@@ -269,6 +269,25 @@ TEST_F (ProgramWindow, CloseButtonAndCtrlW)
     EXPECT_EQ (calls.back(), "close");
 }
 
+// As in the program, closing deletes the window from inside its own close button and key
+// handling; nothing of it is used afterwards (the sanitizer build would see it).
+TEST_F (ProgramWindow, WindowDeletedByItsOwnClose)
+{
+    start ({"default:slots=aa"});
+    program().getSettingsTree().setProperty (ids.ShowTrayIcon, true, nullptr);
+    controller->shell.onClose = [this]
+    { window = nullptr; };
+
+    window->closeButtonPressed();
+    EXPECT_EQ (window, nullptr);
+
+    window = std::make_unique<MainWindow> (program());
+    pumpPending();
+    EXPECT_TRUE (velto::test::pressKey (*window, juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (window, nullptr);
+    pumpPending();
+}
+
 // A click on the tray icon runs "Show main window".
 TEST_F (ProgramWindow, TrayIconClickShowsTheWindow)
 {
