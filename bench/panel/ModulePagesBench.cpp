@@ -16,6 +16,7 @@
     Usage: module_pages_bench [seconds per page, default 5]
 */
 #include "panel/core/Controller.h"
+#include "panel/core/IdentifierTable.h"
 #include "panel/modules/ModulePages.h"
 
 #include "helpers/ControllerTestSupport.h"
@@ -99,7 +100,9 @@ private:
         switch (step)
         {
             case Step::start:
-                controller = std::make_unique<velto::test::TestController> (std::vector<std::string>{run.profile});
+                // Without the firmware check, whose questions would wait for an answer.
+                controller = std::make_unique<velto::test::TestController> (std::vector<std::string>{run.profile}, [] (Controller& built)
+                                                                            { built.getSettingsTree().setProperty (getIdentifierTable().AutoFirmwareUpdate, false, nullptr); });
                 juce::Logger::setCurrentLogger (&silent);
                 step = Step::waitForReads;
                 break;

@@ -46,7 +46,12 @@ struct PageWindow
                 int slot,
                 std::function<void (ModuleSessionConfiguration&)> beforePage = {},
                 std::function<void (Controller&)> beforeConnecting = {})
-        : controller (profiles, std::move (beforeConnecting))
+        : controller (profiles, [beforeConnecting] (Controller& built)
+                      {
+                          // The firmware check's questions are not what these pictures show.
+                          built.getSettingsTree().setProperty (ids.AutoFirmwareUpdate, false, nullptr);
+                          if (beforeConnecting)
+                              beforeConnecting (built); })
     {
         program().getHeartbeat().stop(); // the tests poll by hand
         EXPECT_TRUE (pumpUntil ([this]

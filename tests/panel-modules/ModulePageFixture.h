@@ -22,9 +22,23 @@ class ModulePageFixture
 {
 public:
     explicit ModulePageFixture (const std::vector<std::string>& profiles, std::function<void (Controller&)> beforeConnecting = {})
-        : controller (profiles, std::move (beforeConnecting))
+        : controller (profiles, withoutFirmwarePrompts (std::move (beforeConnecting)))
     {
         controller->getHeartbeat().stop();
+    }
+
+    /** Turns the firmware check off before the Session reads the unit: its questions
+        would need a display, and the pages are not about them.
+    */
+    static std::function<void (Controller&)> withoutFirmwarePrompts (std::function<void (Controller&)> beforeConnecting)
+    {
+        return [beforeConnecting] (Controller& built)
+        {
+            built.getSettingsTree().setProperty (getIdentifierTable().AutoFirmwareUpdate, false, nullptr);
+
+            if (beforeConnecting)
+                beforeConnecting (built);
+        };
     }
 
     emu::Emulator& emulator() { return controller.emulator(); }
