@@ -1,7 +1,7 @@
 /*
     The control panel's window figures on the display it runs on (the scripts
     startup_time.sh and idle_cost.sh run it under Xvfb), each next to the same figure of
-    the smallest JUCE window program (minimal_window) on the same machine and display:
+    the smallest JUCE window program (minimal_window_bench) on the same machine and display:
 
       panel_window_bench startup [runs]   time from the process start to its main window
                                           on the screen (median and best of the runs)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "panel/ui/ChannelsTabComponent.h"
+
+#include "driver/EmulatorControl.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velto::test
+{
+
+/** The channels tab of the selected unit, sized and built as the unit panel does it. */
+struct BuiltTab
+{
+    explicit BuiltTab (Controller& controller, int width = 1000, int height = 600) : tab (controller)
+    {
+        tab.setSize (width, height);
+        tab.rebuild();
+    }
+
+    ChannelsTabContentComponent& content() { return tab.getContent(); }
+
+    /** The strip of a unit channel, of the given strip class; throws when there is none. */
+    template <typename Strip = ChannelComponent>
+    Strip& strip (bool input, int unitChannel)
+    {
+        for (auto* group : input ? content().getInputGroups() : content().getOutputGroups())
+            for (auto* s : group->getChannels())
+                if (s->getAddress().unitChannel == unitChannel)
+                    if (auto* found = dynamic_cast<Strip*> (s))
+                        return *found;
+
+        throw std::runtime_error ("no strip for unit channel " + std::to_string (unitChannel));
+    }
+
+    ChannelsTabComponent tab;
+};
+
+/** The requests of one control in the emulator's log, SET or GET. */
+inline std::vector<velto::emu::RequestRecord> requestsOf (velto::emu::Emulator& emulator, int entity, int selector, bool isSet)
+{
+    std::vector<velto::emu::RequestRecord> found;
+    for (const auto& r : emulator.requestLog())
+        if (r.isSet == isSet && r.entity == entity && r.selector == selector)
+            found.push_back (r);
+    return found;
+}
+
+} // namespace velto::test
