@@ -102,17 +102,29 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     //==============================================================================
+    /** The application object around the Controller. */
     ApplicationShell& getApplication() noexcept { return application; }
+    /** The unit list, with the lock that guards every unit. */
     QVMXUInterfaces& getUnitList() noexcept { return unitList; }
+    /** The settings store. */
     Settings& getSettings() noexcept { return settings; }
+    /** The settings tree (a shared handle). */
     juce::ValueTree getSettingsTree() const { return settings.getTree(); }
+    /** The diagnostic logger. */
     DiagnosticLogger& getDiagnosticLogger() noexcept { return diagnosticLogger; }
+    /** The task queue, through which every box and firmware task goes. */
     TaskQueue& getTaskQueue() noexcept { return taskQueue; }
+    /** The unit list, settings and task queue as the session and its modules take them. */
     CoreContext& getContext() noexcept { return context; }
+    /** The session. */
     Session& getSession() noexcept { return session; }
+    /** The one heartbeat of the views. */
     Heartbeat& getHeartbeat() noexcept { return heartbeat; }
+    /** The command target with its command manager. */
     Commander& getCommander() noexcept { return commander; }
+    /** The firmware prompts and update strategies. */
     QVMFirmware& getFirmware() noexcept { return firmware; }
+    /** The look and feel every component uses by default. */
     CustomLookAndFeel& getLookAndFeel() noexcept { return lookAndFeel; }
 
     /** The selected unit, taken under the unit list's lock; empty when none is selected. */

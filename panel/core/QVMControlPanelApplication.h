@@ -46,6 +46,7 @@ public:
     /** The lock that keeps the program to one instance. */
     static constexpr const char* instanceLockName = "VeltoControlPanel";
 
+    /** Builds nothing yet: initialise() does. */
     QVMControlPanelApplication();
     ~QVMControlPanelApplication() override;
 
@@ -69,8 +70,13 @@ public:
     void systemRequestedQuit() override;
 
     //==============================================================================
+    /** Creates the main window when there is none, makes its content the parent of the
+        task queue's boxes and, with a unit selected, runs the firmware check.
+    */
     void showMainWindow() override;
+    /** Deletes the main window; without a tray icon the program then ends. */
     void closeMainWindow() override;
+    /** The framework's quit(). */
     void postQuitMessage() override;
 
     /** Creates the tray icon (a new one replaces an existing one) when ShowTrayIcon is
