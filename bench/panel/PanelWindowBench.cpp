@@ -90,7 +90,10 @@ double measureStartUp (UserSession& session, const Subject& subject)
     while (velto::test::countShownWindows (subject.windowName) < 1)
     {
         if (!process->isRunning() || Clock::now() - started > 60s)
+        {
+            std::fprintf (stderr, "%s: no window (exit %d, signal %d):\n%s\n", subject.label, process->waitForExit (0ms), process->getTerminatingSignal(), process->readOutput().c_str());
             return -1;
+        }
 
         std::this_thread::sleep_for (1ms);
     }
@@ -155,13 +158,28 @@ void printStartUp (const std::vector<Subject>& subjects, int runs)
     {
         UserSession session;
         std::vector<double> times;
+        int failed = 0;
 
         for (int run = 0; run < runs; ++run)
-            times.push_back (measureStartUp (session, subject));
+        {
+            if (const auto time = measureStartUp (session, subject); time >= 0)
+                times.push_back (time);
+            else
+                ++failed;
+        }
+
+        if (times.empty())
+        {
+            std::printf ("  %-24s no run showed a window\n", subject.label);
+            return;
+        }
 
         std::sort (times.begin(), times.end());
         medians.push_back (times[times.size() / 2]);
-        std::printf ("  %-24s median %7.1f   best %7.1f\n", subject.label, times[times.size() / 2], times.front());
+        std::printf ("  %-24s median %7.1f   best %7.1f", subject.label, times[times.size() / 2], times.front());
+        if (failed > 0)
+            std::printf ("   (%d runs showed no window)", failed);
+        std::printf ("\n");
     }
 
     std::printf ("  ratio of the medians     %7.2f\n", medians[0] / medians[1]);
