@@ -129,3 +129,47 @@ void CustomLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHea
     g.setFont (juce::Font ((float) height * 0.5f, juce::Font::bold));
     g.drawFittedText (columnName, textArea, juce::Justification::centred, 1);
 }
+
+void CustomLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    constexpr float cornerSize = 4.0f;
+    constexpr int iconSpace = 80; // JUCE lays the text out this far right of an icon's box
+    constexpr int textTop = 30;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    const auto type = alert.getAlertType();
+    const bool hasIcon = type != juce::MessageBoxIconType::NoIcon;
+
+    if (hasIcon)
+        drawAlertIcon (g, type, juce::Rectangle<float> (20.0f, (float) textTop - 4.0f, 44.0f, 44.0f));
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + (hasIcon ? iconSpace : 0), textTop, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
+void CustomLookAndFeel::drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area)
+{
+    juce::Path shape;
+    const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+
+    if (warning)
+        shape.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+    else
+        shape.addEllipse (area);
+
+    g.setColour (warning ? juce::Colour (0xffd9480f) : juce::Colour (0xff00b0b9).withAlpha (0.8f));
+    g.fillPath (warning ? shape.createPathWithRoundedCorners (3.0f) : shape);
+
+    const auto symbol = warning ? "!" : (type == juce::MessageBoxIconType::InfoIcon ? "i" : "?");
+    const auto symbolArea = warning ? area.withTrimmedTop (area.getHeight() * 0.3f) : area;
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (area.getHeight() * (warning ? 0.55f : 0.65f), juce::Font::bold));
+    g.drawText (symbol, symbolArea, juce::Justification::centred, false);
+}

@@ -6,9 +6,9 @@
 /**
     The control panel's look: JUCE's LookAndFeel_V4 with the light colour scheme,
     turned dark by applySkinColours (fixed colours and the skin's MainWindow child),
-    and five drawing details of its own: tree-view arrows, popup-menu separators,
-    combo-box menu rows of 22 pixels, property labels of at most 280 pixels and
-    centred table-header titles.
+    and six drawing details of its own: tree-view arrows, popup-menu separators,
+    combo-box menu rows of 22 pixels, property labels of at most 280 pixels,
+    centred table-header titles and message-box icons that fit beside the text.
 
     The controller owns one instance and makes it every component's default look.
     It holds no state of its own; the skin is read once, when it is constructed.
@@ -38,6 +38,13 @@ public:
     /** A column title centred in bold, with a sort arrow at its right when sorted. */
     void drawTableHeaderColumn (juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName, int columnId, int width, int height, bool isMouseOver, bool isMouseDown, int columnFlags) override;
 
+    /** JUCE's box with its icon drawn whole in the margin left of the text, where
+        JUCE's own runs off the corner and under the title.
+    */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
 private:
+    static void drawAlertIcon (juce::Graphics&, juce::MessageBoxIconType, juce::Rectangle<float> area);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLookAndFeel)
 };
