@@ -83,8 +83,9 @@ std::vector<std::pair<std::string, std::string>> profileDescriptions();
 /**
     Builds a profile from a text: a name from profileDescriptions(), optionally
     followed by ":key=value" options: fw=<hex>, mode=<n>, pid=<n>, slots=<two letters>
-    (a s m l t c h b z d, '-' for an empty slot), serial=<n>, name=<stored name>,
-    teds=<input channel> (a microphone image on that input).
+    (a s m l t c h b z d, '-' for an empty slot), actual=<code>,<code> (the actual module
+    type codes of the two slots, in decimal; after slots=, which sets both kinds),
+    serial=<n>, name=<stored name>, teds=<input channel> (a microphone image on that input).
     Example: "default:fw=4037:slots=a-". Throws EmulatorError for an unknown name or option.
 */
 UnitProfile profile (const std::string& text);

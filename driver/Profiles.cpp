@@ -109,8 +109,28 @@ namespace
 
             setSlots (p, moduleFromLetter (value[0]), moduleFromLetter (value[1]));
         }
+        else if (key == "actual")
+        {
+            // The type codes the unit reports as the slots' actual modules (a TDM module
+            // can report 11 where its slot says 6); slots= sets both kinds, so this goes after it.
+            const auto comma = value.find (',');
+
+            if (comma == std::string::npos)
+                throw EmulatorError ("actual needs two type codes, e.g. actual=11,1");
+
+            const auto code = [&key] (const std::string& text)
+            {
+                const auto number = parseNumber (key, text, 10);
+
+                if (number > 255)
+                    throw EmulatorError ("bad value \"" + text + "\" for option " + key);
+
+                return static_cast<uint8_t> (number);
+            };
+            p.actualModuleTypes = { code (value.substr (0, comma)), code (value.substr (comma + 1)) };
+        }
         else
-            throw EmulatorError ("unknown profile option \"" + key + "\" (fw, mode, pid, serial, name, teds, slots)");
+            throw EmulatorError ("unknown profile option \"" + key + "\" (fw, mode, pid, serial, name, teds, slots, actual)");
     }
 } // namespace
 

@@ -55,7 +55,8 @@ namespace
         "  log [clear]                            print (or clear) the request log\n"
         "  image VERSION SIZE FILE [PRODUCT]      write a firmware image the DFU accepts\n"
         "\n"
-        "Profile options follow the name: default:fw=4037:slots=ac:mode=1:name=Lab:teds=2\n";
+        "Profile options follow the name: default:fw=4037:slots=ac:mode=1:name=Lab:teds=2\n"
+        "(actual=11,1 sets the actual module type codes the slots report, e.g. tdm:actual=11,1)\n";
 
     uint32_t number (const std::string& text, int base = 0)
     {

@@ -49,11 +49,17 @@ TEST (VeltoEmuTool, SetsUpEveryProfile)
         EXPECT_EQ (units[0].profile.name, name);
     }
 
-    EXPECT_EQ (runTool ("reset ztq default:fw=4037:slots=h-").exitCode, 0);
+    EXPECT_EQ (runTool ("reset ztq default:fw=4037:slots=h- tdm:actual=11,1").exitCode, 0);
     const auto units = folder.emulator().listUnits();
-    ASSERT_EQ (units.size(), 2u);
+    ASSERT_EQ (units.size(), 3u);
     EXPECT_EQ (units[1].profile.firmwareVersion, 0x4037u);
     EXPECT_EQ (units[1].profile.moduleTypes[0], moduleHeadphone);
+    EXPECT_EQ (units[2].profile.moduleTypes[0], moduleTdm);
+    EXPECT_EQ (units[2].profile.actualModuleTypes[0], 11);
+    EXPECT_EQ (units[2].profile.actualModuleTypes[1], moduleAnalog);
+
+    for (auto refused : {"tdm:actual=11", "tdm:actual=11,256", "tdm:actual=a,1"})
+        EXPECT_NE (runTool (std::string ("reset ") + refused).exitCode, 0) << refused;
 }
 
 TEST (VeltoEmuTool, CommandsReachTheState)

@@ -163,7 +163,7 @@ TEST (Controller, UnitBackInTimeStopsTheCountdown)
     controller.now += 60000;
     velto::test::pumpPending();
     EXPECT_EQ (controller.shell.count ("close"), 0);
-    EXPECT_EQ (controller.shell.count ("show"), 1); // the unit arrived
+    EXPECT_GE (controller.shell.count ("show"), 1); // the unit arrived (every Session change with a unit shows it)
 }
 
 // The orderly quit while a box is shown and two more wait: settings on disk, log file

@@ -9,6 +9,7 @@
 #include "panel/ui/InputChannelComponent.h"
 #include "panel/ui/OutputChannelComponent.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -178,7 +179,12 @@ TEST (ChannelsTab, MeanSquaresFromFirmware4820AndFailedPollsChangeNothing)
         EXPECT_EQ (countRequests (f, 161, 161, false), 1u) << profile;
         EXPECT_EQ (countRequests (f, 161, 162, false), readsMeanSquares ? 1u : 0u) << profile;
         EXPECT_EQ (countRequests (f, 161, 163, false), readsMeanSquares ? 1u : 0u) << profile;
-        EXPECT_EQ (f.emulator().requestLog().size(), readsMeanSquares ? 4u : 2u) << "one request per meter kind and direction";
+        // The unit's own controls only: the combination module's background read (entity
+        // 164) may still run on its task thread.
+        const auto log = f.emulator().requestLog();
+        const auto unitRequests = std::count_if (log.begin(), log.end(), [] (const auto& request)
+                                                 { return request.entity == 161; });
+        EXPECT_EQ (unitRequests, readsMeanSquares ? 4 : 2) << "one request per meter kind and direction";
     }
 
     ControllerFixture f;
