@@ -13,10 +13,11 @@ log=$3
 panel=$!
 
 # The window's name is set as UTF-8 text, which "xwininfo -name" does not match, so
-# the id is read from the tree.
+# the id is read from the tree. The main window is titled after the unit ("Velto QVM-AC"),
+# "Velto Control Panel" only without one; the tray icon's window has no name.
 window=""
 for _ in $(seq 1 300); do
-    window=$(xwininfo -root -tree | awk '/"Velto Control Panel":/ { print $1; exit }')
+    window=$(xwininfo -root -tree | awk '/^ +0x[0-9a-f]+ "Velto [^"]*":/ { print $1; exit }')
     [ -n "$window" ] && break
     kill -0 "$panel" 2>/dev/null || break
     sleep 0.1

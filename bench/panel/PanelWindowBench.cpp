@@ -10,7 +10,8 @@
 
     VeltoControlPanel runs on the emulated default unit in private runtime, state,
     settings and emulator folders, with the tray icon off so that both programs show one
-    window; its heartbeat runs throughout.
+    window, on its "Channels" tab; its heartbeat runs throughout. The idle figures give
+    the program's share above the bare window and its driver requests per heartbeat tick.
 */
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
@@ -29,6 +30,7 @@
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+constexpr double ticksPerSecond = 20.0; // the heartbeat's 50 ms
 using velto::test::ProgramProcess;
 
 namespace
@@ -50,7 +52,10 @@ public:
         const juce::File settingsFile (juce::String (environment().at ("XDG_CONFIG_HOME")) + "/Velto/VeltoQVMControlPanel.xml");
         Settings settings (settingsFile);
         settings.getTree().setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
+        settings.getTree().setProperty (getIdentifierTable().SelectedTab, "Channels", nullptr);
     }
+
+    velto::emu::Emulator& emulator() { return emulatorFolder.emulator(); }
 
     std::map<std::string, std::string> environment() const { return emulatorFolder.getProgramEnvironment(); }
 
@@ -121,16 +126,27 @@ double readCpuSeconds (pid_t pid)
     return (user + system) / (double) ::sysconf (_SC_CLK_TCK);
 }
 
-/** The resident memory of a process in MB, from /proc. */
-double readResidentMegabytes (pid_t pid)
+/** A memory figure of a process in MB from /proc (VmRSS: resident now, VmHWM: its peak). */
+double readMemoryMegabytes (pid_t pid, const std::string& field = "VmRSS:")
 {
     std::ifstream file ("/proc/" + std::to_string (pid) + "/status");
 
     for (std::string line; std::getline (file, line);)
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0;
+        if (line.rfind (field, 0) == 0)
+            return std::stod (line.substr (field.size())) / 1024.0;
 
     return 0;
+}
+
+/** The driver requests a process made since the emulator's log was last cleared. */
+int countRequests (velto::emu::Emulator& emulator, pid_t pid)
+{
+    int count = 0;
+
+    for (const auto& request : emulator.requestLog())
+        count += request.processId == pid ? 1 : 0;
+
+    return count;
 }
 
 void printStartUp (const std::vector<Subject>& subjects, int runs)
@@ -171,7 +187,8 @@ void printStartUp (const std::vector<Subject>& subjects, int runs)
 
 void printIdleCost (const std::vector<Subject>& subjects, int seconds)
 {
-    std::printf ("Idle over %d s after the window is up (CPU as %% of one core, resident memory):\n", seconds);
+    std::printf ("Idle over %d s after the window is up (CPU as %% of one core, memory now and at its peak):\n", seconds);
+    std::vector<double> cpuFigures;
 
     for (const auto& subject : subjects)
     {
@@ -182,15 +199,29 @@ void printIdleCost (const std::vector<Subject>& subjects, int seconds)
             std::this_thread::sleep_for (10ms);
 
         std::this_thread::sleep_for (2s); // start-up work settles
+        session.emulator().clearRequestLog();
         const auto cpuBefore = readCpuSeconds (process->getProcessId());
         const auto wallBefore = Clock::now();
         std::this_thread::sleep_for (std::chrono::seconds (seconds));
         const auto cpu = readCpuSeconds (process->getProcessId()) - cpuBefore;
         const std::chrono::duration<double> wall = Clock::now() - wallBefore;
+        const auto requestsPerTick = countRequests (session.emulator(), process->getProcessId()) / wall.count() / ticksPerSecond;
 
-        std::printf ("  %-24s CPU %6.2f %%   memory %6.1f MB\n", subject.label, 100.0 * cpu / wall.count(), readResidentMegabytes (process->getProcessId()));
+        cpuFigures.push_back (100.0 * cpu / wall.count());
+        std::printf ("  %-24s CPU %6.2f %%   memory %6.1f MB (peak %6.1f MB)   requests per heartbeat tick %5.2f\n",
+                     subject.label,
+                     cpuFigures.back(),
+                     readMemoryMegabytes (process->getProcessId()),
+                     readMemoryMegabytes (process->getProcessId(), "VmHWM:"),
+                     requestsPerTick);
         session.end (subject, *process);
     }
+
+    std::printf ("  the program above the bare window: CPU %6.2f %%\n", cpuFigures[0] - cpuFigures[1]);
+    std::printf ("Goal: at most 1 %% of one core above the bare window and 60 MB; 4 requests per tick on the default\n"
+                 "unit (peaks and mean squares, one request per direction) plus the combination page's poll while\n"
+                 "its tab is open. Under Xvfb the bare window already costs about 1.2 %%: JUCE's repaint timer falls\n"
+                 "back to 100 Hz when the display reports no refresh rate.\n");
 }
 } // namespace
 
@@ -206,7 +237,7 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce; // the settings file is written through JUCE
     const std::vector<Subject> subjects = {
-        {"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto Control Panel"},
+        {"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto QVM-AC"}, // titled after the default unit
         {"minimal JUCE window", VELTO_MINIMAL_WINDOW_PROGRAM, "Minimal JUCE window"},
     };
 

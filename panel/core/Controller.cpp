@@ -122,6 +122,12 @@ QVMXUInterfaceWindows::Ptr Controller::getSelectedUnit() const
     return unitList.getSelectedUnit();
 }
 
+QVMXUInterfaceWindows::Ptr Controller::getUnit (int index) const
+{
+    const juce::ScopedLock lock (unitList.getLock());
+    return unitList.getUnit (index);
+}
+
 bool Controller::hasUnitWithModules() const
 {
     const auto unit = getSelectedUnit();

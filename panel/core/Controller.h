@@ -130,6 +130,11 @@ public:
     /** The selected unit, taken under the unit list's lock; empty when none is selected. */
     QVMXUInterfaceWindows::Ptr getSelectedUnit() const;
 
+    /** The unit at an index of the unit list, taken under its lock; empty past the end
+        (the list may shrink between two calls).
+    */
+    QVMXUInterfaceWindows::Ptr getUnit (int index) const;
+
     /** True when a unit is selected and it has module slots. */
     bool hasUnitWithModules() const;
 

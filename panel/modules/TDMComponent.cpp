@@ -8,6 +8,7 @@
 #include "core/IdentifierTable.h"
 #include "core/TDMBitsPerFrame.h"
 #include "core/TreeValues.h"
+#include "ui/ClockStatusProperties.h"
 #include "ui/Skin.h"
 
 namespace
@@ -57,15 +58,6 @@ void addShiftChoices (juce::ComboBox& box)
 {
     for (int bits = 1; bits <= maxShiftBits; ++bits)
         box.addItem (bitsText (bits), bits);
-}
-
-// The clock rows of the window shell (the unit's clock source, lock state and sample
-// rate) join the page here.
-// PLACEHOLDER until the window shell provides createClockStatusProperties: call
-//     createClockStatusProperties (controller, juce::Value(), rows);
-// The fresh Value holds nothing, so the page's "Word Clock Input" row stays empty.
-void addClockStatusRows (Controller&, juce::Array<juce::PropertyComponent*>&)
-{
 }
 } // namespace
 
@@ -272,8 +264,9 @@ void TDMComponent::buildFsyncControls()
 
 void TDMComponent::buildSettingsPanel (Controller& controller)
 {
+    // A fresh value holds nothing, so the page's "Word Clock Input" row stays empty.
     juce::Array<juce::PropertyComponent*> clockRows;
-    addClockStatusRows (controller, clockRows);
+    createClockStatusProperties (controller, juce::Value(), clockRows);
     if (!clockRows.isEmpty())
         settingsPanel.addSection ("Clock", clockRows);
 

@@ -1,27 +1,13 @@
 #include "MainWindowContent.h"
 
-#include "IconSet.h"
+#include "QVMComponent.h"
+#include "Skin.h"
 #include "core/Controller.h"
+#include "core/IdentifierTable.h"
 
-namespace
+MainWindowContent::MainWindowContent (Controller& owner) : controller (owner)
 {
-/** The model name and the modules of a unit, as two lines of text. */
-juce::StringArray describeUnit (QVMXUInterfaceWindows& unit)
-{
-    juce::StringArray modules;
-
-    for (const auto* module : unit.getModules())
-        modules.add (module->getName());
-
-    const auto name = unit.getStoredName().isNotEmpty() ? unit.getStoredName() : "Velto " + unit.getModelName();
-    return {name, modules.joinIntoString ("   |   ")};
-}
-} // namespace
-
-MainWindowContent::MainWindowContent (Controller& owner)
-    : controller (owner),
-      logo (createLogoDrawable())
-{
+    buildUnitPanel();
     controller.getSession().getChangeBroadcaster().addChangeListener (this);
     setSize (1000, 630);
 }
@@ -31,34 +17,41 @@ MainWindowContent::~MainWindowContent()
     controller.getSession().getChangeBroadcaster().removeChangeListener (this);
 }
 
-void MainWindowContent::paint (juce::Graphics& g)
+void MainWindowContent::buildUnitPanel()
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
-    auto area = getLocalBounds().reduced (40);
+    // The old panel goes first: it stores its tab for the new one to open.
+    unitPanel = nullptr;
 
-    if (logo != nullptr)
-        logo->drawWithin (g, area.removeFromTop (juce::jmin (90, area.getHeight() / 4)).toFloat(), juce::RectanglePlacement::centred, 1.0f);
-
-    area.removeFromTop (30);
-
-    g.setColour (findColour (juce::Label::textColourId));
-    const auto unit = controller.getSelectedUnit();
-
-    if (unit == nullptr || unit->hasNoModules())
+    if (controller.getSession().isUnitConnected (Session::anyUnit))
     {
-        g.setFont (16.0f);
-        g.drawText ("No unit connected", area.removeFromTop (60), juce::Justification::centredBottom, false);
-        return;
+        unitPanel = std::make_unique<QVMComponent> (controller);
+        addAndMakeVisible (*unitPanel, 0);
+        resized();
     }
 
-    const auto lines = describeUnit (*unit);
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
-    g.drawText (lines[0], area.removeFromTop (60), juce::Justification::centredBottom, true);
-    g.setFont (18.0f);
-    g.drawText (lines[1], area.removeFromTop (50), juce::Justification::centred, true);
+    repaint();
 }
 
-void MainWindowContent::changeListenerCallback (juce::ChangeBroadcaster*)
+void MainWindowContent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    repaint();
+    if (source == &controller.getSession().getChangeBroadcaster())
+        buildUnitPanel();
+}
+
+void MainWindowContent::resized()
+{
+    if (unitPanel != nullptr)
+        unitPanel->setBounds (getLocalBounds());
+}
+
+void MainWindowContent::paint (juce::Graphics& g)
+{
+    if (controller.hasUnitWithModules())
+        return;
+
+    const auto& ids = getIdentifierTable();
+    g.fillAll (getSkinColour (getSkin(), ids.ChannelsTab, ids.BackgroundColor));
+    g.setColour (getSkinColour (getSkin(), ids.ChannelsTab, ids.TextColor));
+    g.setFont (16.0f);
+    g.drawText ("No unit connected", getLocalBounds(), juce::Justification::centred, false);
 }

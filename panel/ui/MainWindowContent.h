@@ -3,12 +3,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Controller;
+class QVMComponent;
 
 //==============================================================================
 /**
-    What the main window shows below its menu bar: the connected unit's name and its
-    modules, or "No unit connected". Follows every change of the Session. The task
-    queue shows its dialogs over it.
+    What the main window shows below its menu bar: the unit panel (QVMComponent) of
+    the selected unit, or "No unit connected".
+
+    Every change of the Session deletes the unit panel and builds a new one from
+    scratch, so the panel always shows the unit as the Session now has it. The task
+    queue shows its dialogs over this component.
 
     Message thread only.
 */
@@ -21,13 +25,21 @@ public:
 
     ~MainWindowContent() override;
 
+    /** The unit panel; null while no unit is connected. */
+    QVMComponent* getUnitPanel() const noexcept { return unitPanel.get(); }
+
+    /** Nothing with a unit (the panel covers everything); otherwise "No unit connected". */
     void paint (juce::Graphics& g) override;
 
+    /** The unit panel fills the content. */
+    void resized() override;
+
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void buildUnitPanel();
 
     Controller& controller;
-    std::unique_ptr<juce::Drawable> logo;
+    std::unique_ptr<QVMComponent> unitPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindowContent)
 };

@@ -5,13 +5,10 @@
 
 namespace
 {
-juce::Image createIconImage()
+constexpr int baseIconSize = 16;
+
+juce::Image createIconImage (int size)
 {
-    auto size = 16;
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        size = juce::roundToInt (16.0 * display->scale / juce::Desktop::getInstance().getGlobalScaleFactor());
-
     juce::Image icon (juce::Image::ARGB, size, size, true);
     const auto logo = juce::ImageFileFormat::loadFrom (BinaryData::QVMlogo_png, BinaryData::QVMlogo_pngSize);
 
@@ -28,10 +25,19 @@ juce::Image createIconImage()
 
 TrayIcon::TrayIcon (Controller& owner) : controller (owner)
 {
-    const auto icon = createIconImage();
+    auto& desktop = juce::Desktop::getInstance();
+    const auto icon = createIconImage (getIconSize (desktop.getDisplays().getPrimaryDisplay(), desktop.getGlobalScaleFactor()));
     setSize (icon.getWidth(), icon.getHeight());
     setIconImage (icon, icon);
     setIconTooltip ("Velto Control Panel");
+}
+
+int TrayIcon::getIconSize (const juce::Displays::Display* mainDisplay, float globalScale)
+{
+    if (mainDisplay == nullptr || globalScale <= 0.0f)
+        return baseIconSize;
+
+    return juce::jmax (1, juce::roundToInt (baseIconSize * mainDisplay->scale / globalScale));
 }
 
 void TrayIcon::mouseDown (const juce::MouseEvent& event)
@@ -42,23 +48,19 @@ void TrayIcon::mouseDown (const juce::MouseEvent& event)
         controller.getCommander().getCommandManager().invokeDirectly (CommandIds::showMainWindow, false);
 }
 
-void TrayIcon::showUnitMenu()
+juce::PopupMenu TrayIcon::createUnitMenu()
 {
-    auto& units = controller.getUnitList();
     juce::PopupMenu menu;
-    const auto count = units.getNumUnits();
+    const auto count = controller.getUnitList().getNumUnits();
 
     if (count <= 0)
         menu.addItem (-1, "Device not found", false);
 
     for (int i = 0; i < count; ++i)
     {
-        QVMXUInterfaceWindows::Ptr unit;
-        {
-            const juce::ScopedLock lock (units.getLock());
-            unit = units.getUnit (i);
-        }
+        const auto unit = controller.getUnit (i);
 
+        // The list may have shrunk meanwhile.
         if (unit == nullptr)
             continue;
 
@@ -73,5 +75,10 @@ void TrayIcon::showUnitMenu()
 
     menu.addSeparator();
     menu.addCommandItem (&controller.getCommander().getCommandManager(), CommandIds::exit);
-    menu.showMenuAsync ({});
+    return menu;
+}
+
+void TrayIcon::showUnitMenu()
+{
+    createUnitMenu().showMenuAsync ({});
 }

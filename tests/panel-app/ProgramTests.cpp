@@ -20,13 +20,14 @@ using velto::test::ProgramProcess;
 
 namespace
 {
-const std::string windowName = "Velto Control Panel";
-
 /** Emulated units and the folders of one user's session, with the program at hand. */
 class Program : public ::testing::Test
 {
 protected:
-    explicit Program (std::vector<std::string> profiles = {"default"}) : emulatorFolder (std::move (profiles))
+    /** windowTitle is the main window's title on the first unit: "Velto " and its model. */
+    explicit Program (std::vector<std::string> profiles = {"default"}, std::string windowTitle = "Velto QVM-AC")
+        : emulatorFolder (std::move (profiles)),
+          windowName (std::move (windowTitle))
     {
         emulatorFolder.emulator().setMetersMoving (false);
     }
@@ -85,6 +86,7 @@ protected:
 
     velto::test::TempFolder folder;
     velto::emu::ScopedEmulatorFolder emulatorFolder;
+    const std::string windowName;
     int started = 0;
 };
 
@@ -92,7 +94,7 @@ protected:
 class ProgramWithPlainModules : public Program
 {
 protected:
-    ProgramWithPlainModules() : Program ({"default:slots=aa"}) {}
+    ProgramWithPlainModules() : Program ({"default:slots=aa"}, "Velto QVM-A2") {}
 };
 } // namespace
 

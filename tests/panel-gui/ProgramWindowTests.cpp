@@ -299,20 +299,6 @@ TEST_F (ProgramWindow, TrayIconClickShowsTheWindow)
     EXPECT_EQ (controller->shell.calls, std::vector<std::string> ({"show"}));
 }
 
-// The main window's picture, with a unit and without one.
-TEST_F (ProgramWindow, MainWindowPictures)
-{
-    start();
-    EXPECT_EQ (window->getName(), "Velto Control Panel");
-    EXPECT_NE (window->getMenuBarComponent(), nullptr);
-    EXPECT_TRUE (velto::test::writeSnapshot (*window, "program/main-window.png").existsAsFile());
-
-    window = nullptr;
-    controller = nullptr;
-    start (velto::test::noUnits);
-    EXPECT_TRUE (velto::test::writeSnapshot (*window, "program/main-window-no-unit.png").existsAsFile());
-}
-
 // "About Control Panel" opens a window titled "Velto" holding the 380 x 150 dialog.
 TEST_F (ProgramWindow, AboutDialog)
 {
