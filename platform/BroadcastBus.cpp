@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace velto
@@ -28,17 +30,52 @@ namespace
             && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
 
-    bool makeAddress (const std::string& path, sockaddr_un& address)
+    /** Keeps a socket folder open so that a socket whose full path is longer than
+        sun_path allows can still be named through /proc/self/fd.
+    */
+    class SocketFolder
     {
-        address = {};
-        address.sun_family = AF_UNIX;
+    public:
+        explicit SocketFolder (std::string folderPath)
+            : path (std::move (folderPath)),
+              handle (::open (path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+        {
+        }
 
-        if (path.size() >= sizeof (address.sun_path))
-            return false;
+        ~SocketFolder()
+        {
+            if (handle >= 0)
+                ::close (handle);
+        }
 
-        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
-        return true;
-    }
+        SocketFolder (const SocketFolder&) = delete;
+        SocketFolder& operator= (const SocketFolder&) = delete;
+
+        std::string fullPath (const std::string& name) const { return path + "/" + name; }
+
+        bool makeAddress (const std::string& name, sockaddr_un& address) const
+        {
+            address = {};
+            address.sun_family = AF_UNIX;
+
+            auto socketPath = fullPath (name);
+
+            // Deep runtime folders (a test's, or a long XDG_RUNTIME_DIR) exceed the
+            // kernel's limit; the folder's descriptor gives a short name for the same file.
+            if (socketPath.size() >= sizeof (address.sun_path) && handle >= 0)
+                socketPath = "/proc/self/fd/" + std::to_string (handle) + "/" + name;
+
+            if (socketPath.size() >= sizeof (address.sun_path))
+                return false;
+
+            std::memcpy (address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+            return true;
+        }
+
+    private:
+        std::string path;
+        int handle = -1;
+    };
 
     std::string resolveFolder (const std::string& folder, std::string& error)
     {
@@ -48,20 +85,20 @@ namespace
         return RuntimeFolder::ensurePrivate (folder, error) ? folder : std::string();
     }
 
-    std::vector<std::string> listSockets (const std::string& folder)
+    std::vector<std::string> listSocketNames (const std::string& folder)
     {
-        std::vector<std::string> paths;
+        std::vector<std::string> names;
 
         if (auto* dir = ::opendir (folder.c_str()))
         {
             while (auto* entry = ::readdir (dir))
                 if (isBusSocketName (entry->d_name))
-                    paths.push_back (folder + "/" + entry->d_name);
+                    names.push_back (entry->d_name);
 
             ::closedir (dir);
         }
 
-        return paths;
+        return names;
     }
 } // namespace
 
@@ -78,13 +115,14 @@ int BroadcastBus::send (const std::string& text, const std::string& folder)
     if (sender < 0)
         return -1;
 
+    const SocketFolder socketFolder (path);
     int reached = 0;
 
-    for (const auto& socketPath : listSockets (path))
+    for (const auto& name : listSocketNames (path))
     {
         sockaddr_un address;
 
-        if (! makeAddress (socketPath, address))
+        if (! socketFolder.makeAddress (name, address))
             continue;
 
         const auto sent = ::sendto (sender, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
@@ -93,7 +131,7 @@ int BroadcastBus::send (const std::string& text, const std::string& folder)
         if (sent >= 0)
             ++reached;
         else if (errno == ECONNREFUSED)
-            ::unlink (socketPath.c_str()); // nobody is bound to it any more: its process died
+            ::unlink (socketFolder.fullPath (name).c_str()); // nobody is bound to it any more: its process died
     }
 
     ::close (sender);
@@ -109,11 +147,13 @@ BroadcastReceiver::BroadcastReceiver (const std::string& folder)
         return;
 
     static std::atomic<int> counter { 0 };
-    socketPath = path + "/" + socketPrefix + std::to_string (::getpid()) + "-" + std::to_string (counter++) + socketSuffix;
+    const auto name = socketPrefix + std::to_string (::getpid()) + "-" + std::to_string (counter++) + socketSuffix;
+    const SocketFolder socketFolder (path);
+    socketPath = socketFolder.fullPath (name);
 
     sockaddr_un address;
 
-    if (! makeAddress (socketPath, address))
+    if (! socketFolder.makeAddress (name, address))
     {
         error = "Socket path too long: " + socketPath;
         return;

@@ -113,6 +113,24 @@ TEST (BroadcastBus, ReachesEveryListeningProcess)
     ::close (pipes[1]);
 }
 
+TEST (BroadcastBus, FolderDeeperThanASocketAddressStillCarriesTexts)
+{
+    // A checkout's test folders can be nested deep enough that the socket's full path
+    // no longer fits a socket address.
+    TempFolder folder;
+    const auto deep = folder.getPath() + "/" + std::string (120, 'd');
+    ASSERT_EQ (::mkdir (deep.c_str(), 0700), 0);
+
+    BroadcastReceiver receiver (deep);
+    ASSERT_TRUE (receiver.isOpen()) << receiver.getError();
+    EXPECT_GT (receiver.getSocketPath().size(), sizeof (sockaddr_un::sun_path));
+
+    EXPECT_EQ (BroadcastBus::send ("Velto QVM control change", deep), 1);
+    std::string text;
+    EXPECT_TRUE (receiver.receive (text, 1000));
+    EXPECT_EQ (text, "Velto QVM control change");
+}
+
 TEST (BroadcastBus, SocketOfADeadProcessIsSkippedAndRemoved)
 {
     TempFolder folder;
