@@ -84,6 +84,13 @@ public:
     */
     void updateTrayIcon();
 
+    //==============================================================================
+    /** The Controller; null before initialise(), after shutdown() and in a second start. */
+    Controller* getController() const noexcept { return controller.get(); }
+
+    /** The main window; null while it is closed. */
+    MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+
 private:
     /** A text on the broadcast bus: the quit rule (isQuitRequest()), else a second
         start's hand-over ("<name>/<command line>") goes to anotherInstanceStarted().

@@ -70,6 +70,25 @@ inline juce::AlertWindow* currentBox()
     return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 }
 
+/** Clicks a button of the box shown now, as a user's click would, and runs the message
+    loop until that box has gone (or a generous limit has passed). False without a box.
+*/
+inline bool answerShownBox (const juce::String& button)
+{
+    auto* box = currentBox();
+    if (box == nullptr)
+        return false;
+
+    const juce::Component::SafePointer<juce::Component> shown (box);
+    box->triggerButtonClick (button);
+
+    for (const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+         shown != nullptr && currentBox() == shown.getComponent() && juce::Time::getMillisecondCounter() < giveUpAt;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return true;
+}
+
 /** A text button of a box (or any component) by its text; nullptr when there is none. */
 inline juce::TextButton* findButton (juce::Component& box, const juce::String& text)
 {

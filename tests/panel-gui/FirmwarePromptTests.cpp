@@ -47,12 +47,7 @@ juce::Component* findWindowNamed (const juce::String& name)
 /** Clicks a button of the box shown now and waits until that box has gone. */
 void answer (const juce::String& button)
 {
-    auto* box = currentBox();
-    ASSERT_NE (box, nullptr);
-    const juce::Component::SafePointer<juce::Component> shown (box);
-    box->triggerButtonClick (button);
-    pumpUntil ([&]
-               { return shown == nullptr || currentBox() != shown.getComponent(); });
+    ASSERT_TRUE (velto::test::answerShownBox (button)) << "no box to answer with " << button;
 }
 
 /** A Controller over emulated units of the given profiles, wired as the program wires
