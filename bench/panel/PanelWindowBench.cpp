@@ -7,6 +7,10 @@
                                           on the screen (median and best of the runs)
       panel_window_bench idle [seconds]   CPU time used while idle over that many seconds
                                           (default 10), as % of one core, and memory
+      panel_window_bench pages [seconds]  the same with each module page open ("QVM-C",
+                                          "AUX", "TDM") beside "Channels", with the page's
+                                          own requests per second against the rate it is
+                                          built for
 
     VeltoControlPanel runs on the emulated default unit in private runtime, state,
     settings and emulator folders, with the tray icon off so that both programs show one
@@ -42,17 +46,20 @@ struct Subject
     std::string windowName;
 };
 
-/** One user session: emulated default unit and private folders, tray icon off. */
+/** One user session: an emulated unit (default: the default one) and private folders,
+    tray icon off, the main window opening on the given tab.
+*/
 class UserSession
 {
 public:
-    UserSession()
+    explicit UserSession (const std::string& profile = "default", const juce::String& tab = "Channels")
+        : emulatorFolder ({profile})
     {
         emulatorFolder.emulator().setMetersMoving (false);
         const juce::File settingsFile (juce::String (environment().at ("XDG_CONFIG_HOME")) + "/Velto/VeltoQVMControlPanel.xml");
         Settings settings (settingsFile);
         settings.getTree().setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
-        settings.getTree().setProperty (getIdentifierTable().SelectedTab, "Channels", nullptr);
+        settings.getTree().setProperty (getIdentifierTable().SelectedTab, tab, nullptr);
     }
 
     velto::emu::Emulator& emulator() { return emulatorFolder.emulator(); }
@@ -77,7 +84,7 @@ public:
 
 private:
     velto::test::TempFolder folder;
-    velto::emu::ScopedEmulatorFolder emulatorFolder{{"default"}};
+    velto::emu::ScopedEmulatorFolder emulatorFolder;
     int runs = 0;
 };
 
@@ -223,15 +230,80 @@ void printIdleCost (const std::vector<Subject>& subjects, int seconds)
                  "its tab is open. Under Xvfb the bare window already costs about 1.2 %%: JUCE's repaint timer falls\n"
                  "back to 100 Hz when the display reports no refresh rate.\n");
 }
+/** The requests the channels tab makes on every beat (peak and mean-square meters, and on
+    ZTQ units the "device status" read); the rest are a page's own.
+*/
+bool isMeterRequest (const velto::emu::RequestRecord& request)
+{
+    constexpr uint8_t unitEntity = 161, firstMeterSelector = 160, lastMeterSelector = 163, deviceStatusSelector = 144;
+    return (request.entity == unitEntity && request.selector >= firstMeterSelector && request.selector <= lastMeterSelector)
+        || request.selector == deviceStatusSelector;
+}
+
+struct PageRun
+{
+    const char* profile;
+    const char* tab;
+    std::string windowName;
+    const char* builtRate; // the page's own requests per second it is built for
+};
+
+void printPageCosts (int seconds)
+{
+    const PageRun runs[] = {
+        {"default", "Channels", "Velto QVM-AC", "-"},
+        {"default", "QVM-C", "Velto QVM-AC", "60"},
+        {"ztq", "AUX", "Velto ZTQ", "10"},
+        {"tdm", "TDM", "Velto QVM-TA", "0"},
+    };
+
+    std::printf ("Each page open, idle over %d s after the window is up:\n", seconds);
+    std::printf ("  %-8s %-9s %7s %9s %14s %11s %7s\n", "unit", "tab", "CPU %", "peak MB", "page req./s", "built for", "ratio");
+
+    for (const auto& run : runs)
+    {
+        UserSession session (run.profile, run.tab);
+        const Subject subject {"VeltoControlPanel", VELTO_PANEL_PROGRAM, run.windowName};
+        auto process = session.start (subject);
+        const auto started = Clock::now();
+
+        while (velto::test::countShownWindows (subject.windowName) < 1 && process->isRunning() && Clock::now() - started < 60s)
+            std::this_thread::sleep_for (10ms);
+
+        std::this_thread::sleep_for (3s); // the module reads of start-up end
+        session.emulator().clearRequestLog();
+        const auto cpuBefore = readCpuSeconds (process->getProcessId());
+        const auto wallBefore = Clock::now();
+        std::this_thread::sleep_for (std::chrono::seconds (seconds));
+        const auto cpu = readCpuSeconds (process->getProcessId()) - cpuBefore;
+        const std::chrono::duration<double> wall = Clock::now() - wallBefore;
+
+        int pageRequests = 0;
+
+        for (const auto& request : session.emulator().requestLog())
+            pageRequests += request.processId == process->getProcessId() && !isMeterRequest (request) ? 1 : 0;
+
+        const auto rate = pageRequests / wall.count();
+        const auto built = std::atof (run.builtRate);
+        const auto ratio = built > 0 ? juce::String (rate / built, 3) : juce::String ("-");
+        std::printf ("  %-8s %-9s %7.2f %9.1f %14.1f %11s %7s\n", run.profile, run.tab, 100.0 * cpu / wall.count(),
+                     readMemoryMegabytes (process->getProcessId(), "VmHWM:"), rate, run.builtRate, ratio.toRawUTF8());
+        session.end (subject, *process);
+    }
+
+    std::printf ("Goal: a page's own requests never above the rate it is built for (a poll waits 100 whole ms\n"
+                 "since the last accepted beat, so the rate can only fall). The combination page polls from\n"
+                 "its creation, so its requests count on the default unit's \"Channels\" tab too.\n");
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
 
-    if (velto::test::countShownWindows ("") < 0 || (mode != "startup" && mode != "idle"))
+    if (velto::test::countShownWindows ("") < 0 || (mode != "startup" && mode != "idle" && mode != "pages"))
     {
-        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds]\n");
+        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds] | pages [seconds]\n");
         return 2;
     }
 
@@ -243,6 +315,8 @@ int main (int argc, char** argv)
 
     if (mode == "startup")
         printStartUp (subjects, argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
+    else if (mode == "pages")
+        printPageCosts (argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
     else
         printIdleCost (subjects, argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
 

@@ -6,7 +6,8 @@
 #   warm-up: CPU used (in % of one core), peak resident memory, driver requests per
 #   second and per heartbeat tick;
 # - the whole program: panel_window_bench idle (VeltoControlPanel on the default unit),
-#   when the program and that benchmark are built.
+#   then panel_window_bench pages (the program with each module page open, with the
+#   page's own requests against the rate it is built for), when they are built.
 #
 # Usage: bench/panel/idle_cost.sh [seconds [profile]]
 #   seconds  measuring time of each run after 5 s of warm-up (default 60)
@@ -103,4 +104,6 @@ if [ -x "$bin/panel_window_bench" ]; then
     echo
     echo "The whole program, idle:"
     "$bin/panel_window_bench" idle "$seconds"
+    echo
+    "$bin/panel_window_bench" pages "$seconds"
 fi
