@@ -227,8 +227,9 @@ void printIdleCost (const std::vector<Subject>& subjects, int seconds)
     std::printf ("  the program above the bare window: CPU %6.2f %%\n", cpuFigures[0] - cpuFigures[1]);
     std::printf ("Goal: at most 1 %% of one core above the bare window and 60 MB; 4 requests per tick on the default\n"
                  "unit (peaks and mean squares, one request per direction) plus the combination page's poll (six\n"
-                 "register reads every 100 ms, whatever tab shows: 3 per tick). Under Xvfb the bare window already costs about 1.2 %%: JUCE's repaint timer falls\n"
-                 "back to 100 Hz when the display reports no refresh rate.\n");
+                 "register reads every 100 ms, whatever tab shows: 3 per tick). Under Xvfb the bare window already\n"
+                 "costs about 1.2 %%: JUCE's repaint timer falls back to 100 Hz when the display reports no refresh\n"
+                 "rate.\n");
 }
 /** The requests the channels tab makes on every beat (peak and mean-square meters, and on
     ZTQ units the "device status" read); the rest are a page's own.
