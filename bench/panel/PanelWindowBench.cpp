@@ -145,15 +145,62 @@ double readMemoryMegabytes (pid_t pid, const std::string& field = "VmRSS:")
     return 0;
 }
 
-/** The driver requests a process made since the emulator's log was last cleared. */
-int countRequests (velto::emu::Emulator& emulator, pid_t pid)
+/** The requests the channels tab makes on every beat (peak and mean-square meters, and on
+    ZTQ units the "device status" read); the rest are a page's own.
+*/
+bool isMeterRequest (const velto::emu::RequestRecord& request)
 {
-    int count = 0;
+    constexpr uint8_t unitEntity = 161, firstMeterSelector = 160, lastMeterSelector = 163, deviceStatusSelector = 144;
+    return (request.entity == unitEntity && request.selector >= firstMeterSelector && request.selector <= lastMeterSelector)
+        || request.selector == deviceStatusSelector;
+}
 
-    for (const auto& request : emulator.requestLog())
-        count += request.processId == pid ? 1 : 0;
+/** What one idle run of a program measured. */
+struct IdleRun
+{
+    double cpuPercent = 0, memoryMegabytes = 0, peakMegabytes = 0;
+    double requestsPerSecond = 0, pageRequestsPerSecond = 0; // all its driver requests; those not of the meters
+};
 
-    return count;
+/** Starts the subject, waits for its window and for the start-up work to settle, measures
+    it idle for the given seconds, then ends it.
+*/
+IdleRun measureIdle (UserSession& session, const Subject& subject, std::chrono::seconds settle, int seconds)
+{
+    auto process = session.start (subject);
+    const auto pid = process->getProcessId();
+    const auto started = Clock::now();
+
+    while (velto::test::countShownWindows (subject.windowName) < 1 && process->isRunning() && Clock::now() - started < 60s)
+        std::this_thread::sleep_for (10ms);
+
+    std::this_thread::sleep_for (settle);
+    session.emulator().clearRequestLog();
+    const auto cpuBefore = readCpuSeconds (pid);
+    const auto wallBefore = Clock::now();
+    std::this_thread::sleep_for (std::chrono::seconds (seconds));
+    const auto cpu = readCpuSeconds (pid) - cpuBefore;
+    const std::chrono::duration<double> wall = Clock::now() - wallBefore;
+
+    int requests = 0, pageRequests = 0;
+
+    for (const auto& request : session.emulator().requestLog())
+    {
+        if (request.processId == pid)
+        {
+            ++requests;
+            pageRequests += isMeterRequest (request) ? 0 : 1;
+        }
+    }
+
+    IdleRun run;
+    run.cpuPercent = 100.0 * cpu / wall.count();
+    run.memoryMegabytes = readMemoryMegabytes (pid);
+    run.peakMegabytes = readMemoryMegabytes (pid, "VmHWM:");
+    run.requestsPerSecond = requests / wall.count();
+    run.pageRequestsPerSecond = pageRequests / wall.count();
+    session.end (subject, *process);
+    return run;
 }
 
 void printStartUp (const std::vector<Subject>& subjects, int runs)
@@ -200,28 +247,10 @@ void printIdleCost (const std::vector<Subject>& subjects, int seconds)
     for (const auto& subject : subjects)
     {
         UserSession session;
-        auto process = session.start (subject);
-
-        while (velto::test::countShownWindows (subject.windowName) < 1 && process->isRunning())
-            std::this_thread::sleep_for (10ms);
-
-        std::this_thread::sleep_for (2s); // start-up work settles
-        session.emulator().clearRequestLog();
-        const auto cpuBefore = readCpuSeconds (process->getProcessId());
-        const auto wallBefore = Clock::now();
-        std::this_thread::sleep_for (std::chrono::seconds (seconds));
-        const auto cpu = readCpuSeconds (process->getProcessId()) - cpuBefore;
-        const std::chrono::duration<double> wall = Clock::now() - wallBefore;
-        const auto requestsPerTick = countRequests (session.emulator(), process->getProcessId()) / wall.count() / ticksPerSecond;
-
-        cpuFigures.push_back (100.0 * cpu / wall.count());
+        const auto run = measureIdle (session, subject, 2s, seconds); // 2 s: start-up work settles
+        cpuFigures.push_back (run.cpuPercent);
         std::printf ("  %-24s CPU %6.2f %%   memory %6.1f MB (peak %6.1f MB)   requests per heartbeat tick %5.2f\n",
-                     subject.label,
-                     cpuFigures.back(),
-                     readMemoryMegabytes (process->getProcessId()),
-                     readMemoryMegabytes (process->getProcessId(), "VmHWM:"),
-                     requestsPerTick);
-        session.end (subject, *process);
+                     subject.label, run.cpuPercent, run.memoryMegabytes, run.peakMegabytes, run.requestsPerSecond / ticksPerSecond);
     }
 
     std::printf ("  the program above the bare window: CPU %6.2f %%\n", cpuFigures[0] - cpuFigures[1]);
@@ -230,15 +259,6 @@ void printIdleCost (const std::vector<Subject>& subjects, int seconds)
                  "register reads every 100 ms, whatever tab shows: 3 per tick). Under Xvfb the bare window already\n"
                  "costs about 1.2 %%: JUCE's repaint timer falls back to 100 Hz when the display reports no refresh\n"
                  "rate.\n");
-}
-/** The requests the channels tab makes on every beat (peak and mean-square meters, and on
-    ZTQ units the "device status" read); the rest are a page's own.
-*/
-bool isMeterRequest (const velto::emu::RequestRecord& request)
-{
-    constexpr uint8_t unitEntity = 161, firstMeterSelector = 160, lastMeterSelector = 163, deviceStatusSelector = 144;
-    return (request.entity == unitEntity && request.selector >= firstMeterSelector && request.selector <= lastMeterSelector)
-        || request.selector == deviceStatusSelector;
 }
 
 struct PageRun
@@ -265,31 +285,11 @@ void printPageCosts (int seconds)
     {
         UserSession session (run.profile, run.tab);
         const Subject subject {"VeltoControlPanel", VELTO_PANEL_PROGRAM, run.windowName};
-        auto process = session.start (subject);
-        const auto started = Clock::now();
-
-        while (velto::test::countShownWindows (subject.windowName) < 1 && process->isRunning() && Clock::now() - started < 60s)
-            std::this_thread::sleep_for (10ms);
-
-        std::this_thread::sleep_for (3s); // the module reads of start-up end
-        session.emulator().clearRequestLog();
-        const auto cpuBefore = readCpuSeconds (process->getProcessId());
-        const auto wallBefore = Clock::now();
-        std::this_thread::sleep_for (std::chrono::seconds (seconds));
-        const auto cpu = readCpuSeconds (process->getProcessId()) - cpuBefore;
-        const std::chrono::duration<double> wall = Clock::now() - wallBefore;
-
-        int pageRequests = 0;
-
-        for (const auto& request : session.emulator().requestLog())
-            pageRequests += request.processId == process->getProcessId() && !isMeterRequest (request) ? 1 : 0;
-
-        const auto rate = pageRequests / wall.count();
+        const auto figures = measureIdle (session, subject, 3s, seconds); // 3 s: the module reads of start-up end
         const auto built = std::atof (run.builtRate);
-        const auto ratio = built > 0 ? juce::String (rate / built, 3) : juce::String ("-");
-        std::printf ("  %-8s %-9s %7.2f %9.1f %14.1f %11s %7s\n", run.profile, run.tab, 100.0 * cpu / wall.count(),
-                     readMemoryMegabytes (process->getProcessId(), "VmHWM:"), rate, run.builtRate, ratio.toRawUTF8());
-        session.end (subject, *process);
+        const auto ratio = built > 0 ? juce::String (figures.pageRequestsPerSecond / built, 3) : juce::String ("-");
+        std::printf ("  %-8s %-9s %7.2f %9.1f %14.1f %11s %7s\n", run.profile, run.tab, figures.cpuPercent,
+                     figures.peakMegabytes, figures.pageRequestsPerSecond, run.builtRate, ratio.toRawUTF8());
     }
 
     std::printf ("Goal: a page's own requests never above the rate it is built for (a poll waits 100 whole ms\n"
