@@ -15,8 +15,8 @@ panel=$!
 # The id of the shown main window, or nothing. The window's name is set as UTF-8 text,
 # which "xwininfo -name" does not match, so the id is read from the tree. The main window
 # is titled after the unit ("Velto QVM-AC"), "Velto Control Panel" only without one; the
-# tray icon's window has no name. JUCE makes a window again when its title bar changes,
-# so the tree can name a window that is gone or was never shown: only a viewable one counts.
+# tray icon's window has no name. The tree also names windows not yet shown (or already
+# gone): only a viewable one counts.
 shown_main_window()
 {
     local id

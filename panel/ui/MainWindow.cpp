@@ -12,7 +12,7 @@ constexpr int softwareRenderer = 0, hardwareRenderer = 1;
 } // namespace
 
 MainWindow::MainWindow (Controller& owner)
-    : juce::DocumentWindow ("Velto Control Panel", juce::Colour (0xff000000), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow ("Velto Control Panel", juce::Colour (0xff000000), juce::DocumentWindow::allButtons, false),
       controller (owner),
       settings (owner.getSettingsTree())
 {
@@ -22,6 +22,10 @@ MainWindow::MainWindow (Controller& owner)
     setContentOwned (new MainWindowContent (controller), true);
     setResizable (true, false);
     setMenuBar (commander.getMainMenu(), getLookAndFeel().getDefaultMenuBarHeight());
+
+    // Onto the desktop only now: the title-bar and resizing settings above would each
+    // make an existing native window anew.
+    addToDesktop();
     applyRenderingEngine();
 
     updateTitle();
