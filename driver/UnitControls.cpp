@@ -135,6 +135,16 @@ namespace
         return level;
     }
 
+    /** The mean-square word of a sine whose peak is the level (a fraction of full scale):
+        its mean square, level^2 / 2, in units where full scale squared is 2^63. A full-scale
+        sine gives 2^62, and the square root of word / 2^63 is the sine's RMS level,
+        peak / sqrt 2.
+    */
+    uint64_t meanSquareWord (double level)
+    {
+        return uint64_t (std::ldexp (level * level / 2.0, 63));
+    }
+
     uint32_t answerMeters (Exchange& x, bool input, bool meanSquare)
     {
         const int count = input ? x.inputs() : x.outputs();
@@ -150,8 +160,8 @@ namespace
 
         for (int channel = 0; channel < count; ++channel)
         {
-            const auto peak = meterValue (x.state, x.unit, input, channel) * 2147483647.0;
-            const auto value = meanSquare ? uint64_t (peak * peak / 2.0) : uint64_t (peak);
+            const auto level = meterValue (x.state, x.unit, input, channel);
+            const auto value = meanSquare ? meanSquareWord (level) : uint64_t (level * 2147483647.0);
             const auto bytes = littleEndian (value, width);
             x.reply.insert (x.reply.end(), bytes.begin(), bytes.end());
         }

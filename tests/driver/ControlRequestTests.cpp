@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,21 +273,35 @@ TEST (DriverControls, MetersReadTheirLevelAndMove)
     auto& emu = folder.emulator();
     const auto device = driver().open();
     emu.setMetersMoving (false);
-    emu.setMeterLevel (1, true, 2, 0.5);
+
+    // Each input holds a sine of that peak level. Its mean-square word is the sine's mean
+    // square, level^2 / 2, with full scale squared at 2^63: the RMS level it gives is
+    // the peak over sqrt 2.
+    const double levels[] = { 0.0, 1e-4, 0.25, 0.5, 0.70710678, 1.0 };
+
+    for (int channel = 0; channel < 6; ++channel)
+        emu.setMeterLevel (1, true, channel, levels[channel]);
 
     const auto peaks = get (device, 161, 161, 0, 32);
-    ASSERT_EQ (peaks.status, 0u);
-    const uint32_t peak = peaks.bytes[8] | (peaks.bytes[9] << 8) | (peaks.bytes[10] << 16) | (uint32_t (peaks.bytes[11]) << 24);
-    EXPECT_EQ (peak, uint32_t (0.5 * 2147483647.0));
-
     const auto squares = get (device, 161, 163, 0, 64);
+    ASSERT_EQ (peaks.status, 0u);
     ASSERT_EQ (squares.status, 0u);
-    uint64_t square = 0;
 
-    for (int i = 7; i >= 0; --i)
-        square = (square << 8) | squares.bytes[size_t (16 + i)];
+    for (int channel = 0; channel < 6; ++channel)
+    {
+        const auto level = levels[channel];
+        uint32_t peak = 0;
+        uint64_t square = 0;
 
-    EXPECT_NEAR (double (square), double (peak) * double (peak) / 2.0, 1e12);
+        for (int i = 3; i >= 0; --i)
+            peak = (peak << 8) | peaks.bytes[size_t (4 * channel + i)];
+        for (int i = 7; i >= 0; --i)
+            square = (square << 8) | squares.bytes[size_t (8 * channel + i)];
+
+        EXPECT_EQ (peak, uint32_t (level * 2147483647.0)) << level;
+        EXPECT_NEAR (double (square), level * level * 4611686018427387904.0, 1024.0) << level; // 2^62 at full scale
+        EXPECT_NEAR (std::sqrt (double (square) / 9223372036854775808.0), double (peak) / 2147483648.0 / std::sqrt (2.0), 1e-9) << level;
+    }
 
     emu.setMetersMoving (true);
     std::set<Bytes> seen;

@@ -10,6 +10,9 @@
 #include "panel/ui/OutputChannelComponent.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace
@@ -159,11 +162,61 @@ TEST (ChannelsTab, EachStripMetersItsOwnUnitChannel)
                 const auto level = isInput ? 0.1f * (float) (channel + 1) : 0.05f * (float) (channel + 1);
                 const auto factor = strip->getMeter().getFullScaleFactor() * strip->getMeter().getScale();
                 EXPECT_NEAR (strip->getMeter().getPeakReading().linear, level * factor, 1e-5f) << channel;
-                // The emulator's mean square is peak^2 / 2, full scale at 2^63: RMS = level / 2.
-                EXPECT_NEAR (strip->getMeter().getRmsReading().linear, level * factor / 2.0f, 1e-4f) << channel;
+                // The emulator's inputs are sines: the RMS level is the peak over sqrt 2.
+                EXPECT_NEAR (strip->getMeter().getRmsReading().linear, level * factor / std::sqrt (2.0f), 1e-4f) << channel;
                 EXPECT_TRUE (strip->getMeter().isMeanSquareMode());
                 EXPECT_TRUE (strip->getReadout().getText().isNotEmpty());
             }
+}
+
+TEST (ChannelsTab, RmsReadoutsOfAnEmulatedSineAreItsPeakOverRootTwo)
+{
+    // The tdm profile has volt channels (microphone inputs, amplifier outputs) and
+    // full-scale channels (TDM), so every unit of a voltage or a fraction shows up.
+    ControllerFixture f ({"tdm"});
+    f.emulator().setMetersMoving (false);
+    Tab tab (*f.controller);
+    auto& content = tab.content();
+
+    for (auto [groups, isInput, level] : {std::tuple{&content.getInputGroups(), true, 0.5}, std::tuple{&content.getOutputGroups(), false, 0.3}})
+        for (auto* group : *groups)
+            for (auto* strip : group->getChannels())
+                f.emulator().setMeterLevel (1, isInput, strip->getAddress().unitChannel, level);
+
+    juce::StringArray seen;
+
+    for (auto [groups, level] : {std::pair{&content.getInputGroups(), 0.5}, std::pair{&content.getOutputGroups(), 0.3}})
+        for (auto* group : *groups)
+        {
+            auto* strip = group->getChannels().getFirst();
+            ASSERT_FLOAT_EQ (strip->getMeter().getScale() * strip->getMeter().getFullScaleFactor(), 1.0f);
+
+            for (const auto& option : strip->getUnitOptions())
+            {
+                strip->getUnitsCombo().setSelectedId (option.itemId, juce::sendNotificationSync);
+                content.readMeters();
+
+                // The sine's RMS level is its peak over sqrt 2; decibels in volts are against
+                // 1 V RMS (dBV) and 0.775 V RMS (dBu); dBFS adds the scale's 3 dB, so a
+                // full-scale sine reads about 0 dBFS.
+                const auto rms = level * option.fullScale.toNumber() / std::sqrt (2.0);
+                const std::map<juce::String, double> expected {
+                    {"V", rms},
+                    {"dBV", 20.0 * std::log10 (rms)},
+                    {"dBu", 20.0 * std::log10 (rms / 0.775)},
+                    {"dBFS", 20.0 * std::log10 (level / std::sqrt (2.0)) + option.offset},
+                    {"%", 100.0 * level / std::sqrt (2.0)},
+                };
+
+                const auto text = strip->getReadout().getText();
+                ASSERT_TRUE (text.endsWith (" " + option.label)) << text;
+                EXPECT_NEAR (text.upToFirstOccurrenceOf (" ", false, false).getDoubleValue(), expected.at (option.label), 0.6 * std::pow (10.0, -option.decimals))
+                    << group->getName() << " " << text;
+                seen.addIfNotAlreadyThere (option.label);
+            }
+        }
+
+    EXPECT_EQ (seen.joinIntoString (" "), "dBFS % V dBV dBu");
 }
 
 TEST (ChannelsTab, MeanSquaresFromFirmware4820AndFailedPollsChangeNothing)
