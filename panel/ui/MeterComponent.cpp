@@ -10,6 +10,7 @@ namespace
 {
 constexpr float silentDecibels = -144.0f;
 constexpr float barCorner = 5.0f;
+constexpr float markerWidth = 10.0f;
 constexpr float tickFontHeight = 14.0f;
 
 // The ampere option shows milliamperes, so its scale is in milliamperes too.
@@ -168,10 +169,9 @@ void MeterComponent::setReadings (float peakLevel, float rmsLevel, bool shouldSh
 
 float MeterComponent::levelToPosition (const MeterReading& reading) const noexcept
 {
-    if (reading.display < minimum)
-        return 0.0f;
-
-    return (reading.display - minimum) * pixelsPerUnit;
+    // A reading beyond either end of the scale stays at that end: the bar is empty or
+    // full and the marker sits at the end, never off the bar where no one sees it.
+    return juce::jlimit (0.0f, (float) barArea.getWidth(), (reading.display - minimum) * pixelsPerUnit);
 }
 
 void MeterComponent::styleReadout (juce::Component& readout)
@@ -282,9 +282,10 @@ void MeterComponent::fillPeakMarker (juce::Graphics& g) const
     if (position <= 0.0f)
         return;
 
-    const auto x = (float) barArea.getX() + position - 5.0f;
-    const juce::Rectangle<float> outer (x, (float) barArea.getY(), 10.0f, (float) barArea.getHeight());
-    const juce::Rectangle<float> inner (x + 1.0f, (float) barArea.getY() + 1.0f, 8.0f, juce::jmax ((float) barArea.getHeight() - 2.0f, 0.0f));
+    // The whole marker stays on the bar, also at the scale's ends.
+    const auto x = juce::jmax ((float) barArea.getX(), juce::jmin ((float) barArea.getRight() - markerWidth, (float) barArea.getX() + position - markerWidth / 2.0f));
+    const juce::Rectangle<float> outer (x, (float) barArea.getY(), markerWidth, (float) barArea.getHeight());
+    const juce::Rectangle<float> inner (x + 1.0f, (float) barArea.getY() + 1.0f, markerWidth - 2.0f, juce::jmax ((float) barArea.getHeight() - 2.0f, 0.0f));
 
     fillRoundedRows (g, outer, barCorner, barArea, [this] (int)
                      { return endColour; });

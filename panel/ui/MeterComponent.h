@@ -115,7 +115,9 @@ public:
     */
     void setReadings (float peakLevel, float rmsLevel, bool meanSquareMode);
 
-    /** Where a reading ends on the bar, in pixels from its left edge (0 below the scale). */
+    /** Where a reading ends on the bar, in pixels from its left edge: 0 below the scale,
+        the bar's width above it.
+    */
     float levelToPosition (const MeterReading& reading) const noexcept;
 
     /** Gives the readout label an opaque black background and the meter's outline colour. */

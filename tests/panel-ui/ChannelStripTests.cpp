@@ -1,13 +1,18 @@
 // The channel strip base: unit choices kept in the settings, meter words turned into
 // readings, and the layout of an open and a closed strip.
 #include "helpers/GuiTestSupport.h"
+#include "device/QVMModule.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/ChannelComponent.h"
 #include "panel/ui/ChannelDescriptors.h"
+#include "panel/ui/CustomLookAndFeel.h"
+#include "panel/ui/Skin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -198,4 +203,109 @@ TEST (ChannelStrip, PictureOfTheFourFamilies)
     }
 
     velto::test::writeSnapshot (sheet, "panel-ui/strips-four-families.png");
+}
+
+// For review by eye: every kind of strip (each level range of the descriptor tables, as
+// an input or an output) in each of its units, at full scale and beyond its scale's top:
+// a full-scale sine (RMS bar with the peak's marker), a full-scale square wave (RMS equal
+// to the peak) and a reading of 1.5 times full scale. Nothing may vanish off the bar.
+TEST (ChannelStrip, PicturesOfEveryFamilyAtFullScaleAndBeyond)
+{
+    CustomLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+
+    struct Family
+    {
+        const char* label;
+        const LevelRanges* ranges;
+        bool isInput;
+        int channelType;
+    };
+
+    std::vector<Family> families;
+    for (int type = 0; type < 16; ++type)
+    {
+        // The module kind that reports this actual type: 8, 12 and 13 are variants fitted
+        // in place of an analog, speaker and line module.
+        const std::map<int, int> kindOfVariant {{8, 1}, {12, 2}, {13, 4}};
+        const auto kind = kindOfVariant.count (type) != 0 ? kindOfVariant.at (type) : type;
+        const auto module = QVMModule::createModule (kind, {0, (juce::uint8) type, 0x5000, 0, 0});
+        const auto descriptors = getChannelDescriptorsOfType (type, {true, true});
+
+        for (auto isInput : {true, false})
+        {
+            auto channel = 0;
+            for (const auto& descriptor : isInput ? descriptors.inputs : descriptors.outputs)
+            {
+                const auto known = std::any_of (families.begin(), families.end(), [&] (const Family& f)
+                                                { return f.ranges == descriptor.ranges && f.isInput == isInput; });
+                const auto channels = isInput ? module->getNumInputs() : module->getNumOutputs();
+                if (!known && channel < channels)
+                    families.push_back ({descriptor.label, descriptor.ranges, isInput, isInput ? module->getInputChannelType (channel) : module->getOutputChannelType (channel)});
+                channel += descriptor.count;
+            }
+        }
+    }
+
+    const auto sineSquare = std::ldexp (1.0, 62);
+    const struct
+    {
+        const char* name;
+        juce::uint64 meanSquare;
+        float beyond; // 0: the words of a unit, else a reading of that many times full scale
+    } readings[] = {
+        {"sine", (juce::uint64) sineSquare, 0.0f},
+        {"square", (juce::uint64) (2.0 * sineSquare) - 1, 0.0f},
+        {"1.5 x full", 0, 1.5f},
+    };
+
+    for (const auto& family : families)
+    {
+        // An output strip's units and scale follow its range top alone.
+        const auto fullScale = family.isInput ? family.ranges->getFullScaleLevel() : family.ranges->getMaximumLevel();
+        const auto options = buildMeterUnitOptions (fullScale);
+
+        struct Sheet : juce::Component
+        {
+            void paint (juce::Graphics& g) override
+            {
+                g.fillAll (getSkinColour (getSkin(), getIdentifierTable().ChannelsTab, getIdentifierTable().BackgroundColor));
+                g.setColour (juce::Colours::white);
+                g.setFont (juce::Font (15.0f, juce::Font::bold));
+                g.drawText (title, 10, 0, getWidth() - 20, 26, juce::Justification::centredLeft);
+            }
+
+            juce::String title;
+        } sheet;
+
+        sheet.title = juce::String (family.label) + (family.isInput ? " (input)" : " (output)") + ": full scale " + juce::String (fullScale.toNumber());
+        sheet.setSize (640, 30 + options.size() * 3 * 32);
+
+        juce::OwnedArray<ChannelComponent> strips;
+        auto y = 30;
+        for (const auto& option : options)
+            for (const auto& reading : readings)
+            {
+                auto* strip = strips.add (new ChannelComponent ({0, 0, 0}, family.channelType, juce::ValueTree (getIdentifierTable().Input), makeUIState (option.label), fullScale, family.ranges->getMaximumLevel(), reading.name, nullptr));
+                sheet.addAndMakeVisible (strip);
+                strip->setNameWidth (80.0f);
+                strip->setBounds (10, y, 620, 26);
+                y += 32;
+
+                if (reading.beyond > 0.0f)
+                    strip->getMeter().setReadings (reading.beyond, reading.beyond / std::sqrt (2.0f), true);
+                else
+                    strip->setLevels (fullScalePeak, reading.meanSquare, true);
+
+                // Whatever the reading, the marker stays on the bar.
+                auto& meter = strip->getMeter();
+                EXPECT_LE (meter.levelToPosition (meter.getPeakReading()), (float) meter.getBarArea().getWidth()) << family.label;
+            }
+
+        auto fileName = juce::String (family.isInput ? "input " : "output ") + family.label + " " + juce::String (fullScale.toNumber());
+        fileName = fileName.toLowerCase().replaceCharacters (" /", "--");
+        EXPECT_TRUE (velto::test::writeSnapshot (sheet, "meters/" + fileName + ".png").existsAsFile());
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

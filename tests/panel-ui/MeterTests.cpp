@@ -147,6 +147,93 @@ TEST (Meter, PutsAFullScaleCurrentAtTheTopOfItsMilliampereScale)
     EXPECT_LE (position, (float) fixture.meter.getBarArea().getWidth());
 }
 
+// A reading beyond either end of its scale draws the bar empty or full and the peak
+// marker whole at that end, while the readout keeps the number. On the decibel scales a
+// full-scale peak lies above the top (the top is the range top as an RMS level); a
+// voltage monitor's full scale is nearly twice its scale's top.
+TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
+{
+    const auto monitor = makeUnitLevel (17.5f, MeasurementUnit::volt());
+    const auto inside = -1.0f; // a position inside the bar, from the reading itself
+
+    const struct
+    {
+        UnitLevel fullScale;
+        float rangeTop;
+        const char* label;
+        float rms, peak;
+        const char* readout;
+        float rmsEnd, peakEnd; // 0: the bar's start, 1: its end
+    } cases[] = {
+        {volts, 9.0f, "dBV", 0.5f, 1.0f, "12.82 dBV", inside, 1.0f},
+        {volts, 9.0f, "dBV", 1.0f, 1.0f, "18.84 dBV", 1.0f, 1.0f},
+        {volts, 9.0f, "dBV", 2e-06f, 3e-06f, "--- dBV", 0.0f, 0.0f},
+        {volts, 9.0f, "dBV", 0.9079f, 0.9079f, "18.00 dBV", 1.0f, 1.0f}, // at the top
+        {volts, 9.0f, "dBu", 0.5f, 1.0f, "15.03 dBu", inside, 1.0f},
+        {volts, 9.0f, "dBu", 1.0f, 1.0f, "21.05 dBu", 1.0f, 1.0f},
+        {volts, 9.0f, "V", 1.0f, 1.0f, "8.75 V", inside, inside},
+        {volts, 9.0f, "V", 1e-06f, -0.1f, "0.00 V", 0.0f, 0.0f},
+        {monitor, 9.0f, "V", 0.5f, 1.0f, "8.75 V", inside, 1.0f},
+        {monitor, 9.0f, "V", 0.8f, 0.9f, "14.00 V", 1.0f, 1.0f},
+        {monitor, 9.0f, "V", 0.0f, 0.0f, "0.00 V", 0.0f, 0.0f}, // at the bottom
+        {monitor, 9.0f, "dBV", 0.7f, 1.0f, "21.76 dBV", 1.0f, 1.0f},
+        {headphoneCurrent, 0.18f, "mA", 0.5f, 1.1f, "88 mA", inside, 1.0f},
+        {headphoneCurrent, 0.18f, "mA", 1.2f, 1.2f, "212 mA", 1.0f, 1.0f},
+        {headphoneCurrent, 0.18f, "mA", -0.1f, -0.1f, "-18 mA", 0.0f, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.label) + " of " + juce::String (c.fullScale.value) + ", RMS " + juce::String (c.rms) + ", peak " + juce::String (c.peak));
+        MeterFixture fixture;
+        auto& meter = fixture.meter;
+        meter.setShowTicks (false); // the labels would cover the pixels looked at
+        meter.setUnitOption (findOption (c.fullScale, c.rangeTop, c.label));
+        meter.resized();
+        const auto bar = meter.getBarArea();
+        const auto width = (float) bar.getWidth();
+
+        // The bar alone (the RMS level drawn as a peak), then with the peak's marker.
+        meter.setReadings (c.rms, 0.0f, false);
+        const auto barOnly = velto::test::paintToImage (meter);
+        meter.setReadings (c.peak, c.rms, true);
+        const auto withMarker = velto::test::paintToImage (meter);
+
+        EXPECT_EQ (fixture.readout.getText(), c.readout);
+
+        const auto rmsPosition = meter.levelToPosition (meter.getRmsReading());
+        const auto peakPosition = meter.levelToPosition (meter.getPeakReading());
+        const auto onScale = (meter.getRmsReading().display - meter.getMinimum()) * width / (meter.getMaximum() - meter.getMinimum());
+        EXPECT_NEAR (rmsPosition, c.rmsEnd == inside ? onScale : c.rmsEnd * width, 0.01f);
+        EXPECT_NEAR (peakPosition, c.peakEnd == inside ? peakPosition : c.peakEnd * width, 0.01f);
+
+        // The bar: its last column filled exactly when it is full, its first when it is not empty.
+        const auto middle = bar.getCentreY();
+        const auto isBlack = [] (juce::Colour colour)
+        { return colour.getARGB() == juce::Colours::black.getARGB(); };
+        EXPECT_EQ (!isBlack (barOnly.getPixelAt (bar.getRight() - 1, middle)), c.rmsEnd == 1.0f);
+        EXPECT_EQ (!isBlack (barOnly.getPixelAt (bar.getX() + 1, middle)), c.rmsEnd != 0.0f);
+
+        // The marker: drawn whole on the bar, at its end when the peak is beyond the top.
+        juce::Rectangle<int> marker;
+        for (int x = 0; x < withMarker.getWidth(); ++x)
+            if (withMarker.getPixelAt (x, middle) != barOnly.getPixelAt (x, middle))
+                marker = marker.isEmpty() ? juce::Rectangle<int> (x, middle, 1, 1) : marker.getUnion ({x, middle, 1, 1});
+
+        if (c.peakEnd == 0.0f)
+        {
+            EXPECT_TRUE (marker.isEmpty());
+            continue;
+        }
+
+        ASSERT_FALSE (marker.isEmpty());
+        EXPECT_GE (marker.getX(), bar.getX());
+        EXPECT_LE (marker.getRight(), bar.getRight());
+        EXPECT_GE (marker.getWidth(), 8);
+        EXPECT_EQ (marker.getRight() >= bar.getRight() - 1, c.peakEnd == 1.0f);
+    }
+}
+
 TEST (Meter, RoundsWholeNumberReadoutsHalvesToEven)
 {
     const auto milliamperes = findOption (headphoneCurrent, 0.18f, "mA");
