@@ -150,9 +150,7 @@ void MeterComponent::setLevels (float level, juce::uint64 meanSquare, bool shoul
 
 void MeterComponent::setReadings (float peakLevel, float rmsLevel, bool shouldShowMeanSquare)
 {
-    const auto previousPeak = peakReading.display;
-    const auto previousRms = rmsReading.display;
-    const auto previousMode = meanSquareMode;
+    const auto before = getShapes();
 
     convertLevel (peakLevel, peakReading);
     meanSquareMode = shouldShowMeanSquare;
@@ -161,10 +159,48 @@ void MeterComponent::setReadings (float peakLevel, float rmsLevel, bool shouldSh
         convertLevel (rmsLevel, rmsReading);
 
     updateReadout (meanSquareMode ? rmsReading : peakReading);
+    repaintChanges (before, getShapes());
+}
 
-    // Still meters cost nothing: nothing is drawn again unless a reading moved.
-    if (peakReading.display != previousPeak || rmsReading.display != previousRms || meanSquareMode != previousMode)
-        repaint();
+MeterComponent::Shapes MeterComponent::getShapes() const noexcept
+{
+    // Moves under a quarter of a pixel cannot be seen, so they cost no paint.
+    const auto snap = [] (float position)
+    { return std::round (position * 4.0f) / 4.0f; };
+
+    Shapes shapes;
+    shapes.barLength = snap (levelToPosition (meanSquareMode ? rmsReading : peakReading));
+
+    if (meanSquareMode)
+        if (const auto position = snap (levelToPosition (peakReading)); position > 0.0f)
+            // The whole marker stays on the bar, also at the scale's ends.
+            shapes.markerX = juce::jmax ((float) barArea.getX(), juce::jmin ((float) barArea.getRight() - markerWidth, (float) barArea.getX() + position - markerWidth / 2.0f));
+
+    return shapes;
+}
+
+void MeterComponent::repaintChanges (const Shapes& before, const Shapes& after)
+{
+    // Only the columns that change are drawn again: where the bar's rounded end was and
+    // is, and where the marker was and is. Still meters cost nothing.
+    const auto repaintColumns = [this] (float left, float right)
+    {
+        const auto x = (int) std::floor (left) - 1;
+        repaint (x, barArea.getY(), (int) std::ceil (right) + 1 - x, barArea.getHeight());
+    };
+
+    if (after.barLength != before.barLength)
+    {
+        const auto barX = (float) barArea.getX();
+        repaintColumns (barX + juce::jmin (before.barLength, after.barLength) - barCorner, barX + juce::jmax (before.barLength, after.barLength));
+    }
+
+    if (after.markerX != before.markerX)
+    {
+        for (const auto x : {before.markerX, after.markerX})
+            if (x >= 0.0f)
+                repaintColumns (x, x + markerWidth);
+    }
 }
 
 float MeterComponent::levelToPosition (const MeterReading& reading) const noexcept
@@ -250,23 +286,16 @@ void MeterComponent::paint (juce::Graphics& g)
     g.fillRect (0, 2, 1, height - 4);
     g.fillRect (width - 1, 2, 1, height - 4);
 
-    if (meanSquareMode)
-    {
-        fillBar (g, rmsReading);
-        fillPeakMarker (g);
-    }
-    else
-    {
-        fillBar (g, peakReading);
-    }
+    const auto shapes = getShapes();
+    fillBar (g, shapes.barLength);
+    fillPeakMarker (g, shapes.markerX);
 
     if (showTicks)
         paintTickLabels (g);
 }
 
-void MeterComponent::fillBar (juce::Graphics& g, const MeterReading& reading) const
+void MeterComponent::fillBar (juce::Graphics& g, float length) const
 {
-    const auto length = levelToPosition (reading);
     if (length <= 0.0f)
         return;
 
@@ -276,14 +305,11 @@ void MeterComponent::fillBar (juce::Graphics& g, const MeterReading& reading) co
                      { return rowColours[(size_t) row]; });
 }
 
-void MeterComponent::fillPeakMarker (juce::Graphics& g) const
+void MeterComponent::fillPeakMarker (juce::Graphics& g, float x) const
 {
-    const auto position = levelToPosition (peakReading);
-    if (position <= 0.0f)
+    if (x < 0.0f)
         return;
 
-    // The whole marker stays on the bar, also at the scale's ends.
-    const auto x = juce::jmax ((float) barArea.getX(), juce::jmin ((float) barArea.getRight() - markerWidth, (float) barArea.getX() + position - markerWidth / 2.0f));
     const juce::Rectangle<float> outer (x, (float) barArea.getY(), markerWidth, (float) barArea.getHeight());
     const juce::Rectangle<float> inner (x + 1.0f, (float) barArea.getY() + 1.0f, markerWidth - 2.0f, juce::jmax ((float) barArea.getHeight() - 2.0f, 0.0f));
 
@@ -301,6 +327,10 @@ void MeterComponent::paintTickLabels (juce::Graphics& g)
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (!tickLabels.isValid() || pixelScale != tickLabelsScale)
         renderTickLabels (pixelScale);
+
+    // An image is drawn at the alpha of the current colour: the labels must not take
+    // that of the last bar row.
+    g.setOpacity (1.0f);
 
     if (pixelScale == 1.0f)
         g.drawImageAt (tickLabels, 0, 0);

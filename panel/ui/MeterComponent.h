@@ -47,9 +47,10 @@ float meanSquareWordToLevel (juce::uint64 meanSquareWord) noexcept;
     ballistics: every new level replaces the readings.
 
     Meters repaint on every meter poll (20 times a second per strip), so painting is
-    kept cheap: the component is opaque, it repaints only when a reading changed,
-    the labels are laid out and drawn into a picture only when the range or size
-    changes, and painting itself builds no path, gradient or text.
+    kept cheap: the component is opaque, a new reading repaints only the columns where
+    the bar's end or the marker moved by a visible step (a quarter of a pixel), the
+    labels are laid out and drawn into a picture only when the range or size changes,
+    and painting itself builds no path, gradient or text.
 
     Use it on the message thread.
 */
@@ -149,8 +150,19 @@ private:
     void updateRowColours();
     void paintTickLabels (juce::Graphics&);
     void renderTickLabels (float pixelScale);
-    void fillBar (juce::Graphics&, const MeterReading& reading) const;
-    void fillPeakMarker (juce::Graphics&) const;
+    /** What a paint draws of the readings, in pixels: the bar's length from its left
+        edge and the left edge of the peak marker (below 0 when there is none).
+    */
+    struct Shapes
+    {
+        float barLength = 0.0f;
+        float markerX = -1.0f;
+    };
+
+    Shapes getShapes() const noexcept;
+    void repaintChanges (const Shapes& before, const Shapes& after);
+    void fillBar (juce::Graphics&, float length) const;
+    void fillPeakMarker (juce::Graphics&, float x) const;
 
     juce::Label* readoutLabel;
     int channelType;

@@ -315,44 +315,89 @@ TEST (Meter, KeepsItsScaleOnABarTooNarrowForLabels)
 }
 
 //==============================================================================
-struct RepaintCounter : public juce::CachedComponentImage
+// Records the areas a component asks to have painted again.
+struct RepaintRecorder : public juce::CachedComponentImage
 {
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return count(); }
-    bool invalidate (const juce::Rectangle<int>&) override { return count(); }
-    void releaseResources() override {}
+    explicit RepaintRecorder (juce::Component& c) : component (c) {}
 
-    bool count()
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
     {
-        ++repaints;
+        areas.add (area);
         return false;
     }
+    void releaseResources() override {}
 
-    int repaints = 0;
+    juce::Component& component;
+    juce::RectangleList<int> areas;
 };
 
-TEST (Meter, RepaintsOnlyWhenAReadingChanged)
+juce::Image paintMeter (MeterComponent& meter)
+{
+    juce::Image image (juce::Image::RGB, meter.getWidth(), meter.getHeight(), true);
+    juce::Graphics g (image);
+    meter.paint (g);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// A new reading repaints only where the picture changes: painting just the areas it
+// asked for over the old picture gives the picture of a whole paint, and a reading
+// that changes nothing visible asks for nothing.
+TEST (Meter, RepaintsOnlyWhatANewReadingChanges)
 {
     MeterFixture fixture;
-    fixture.meter.setUnitOption (findOption (fullScale, 1.0f, "dBFS"));
-    fixture.meter.setVisible (true);
-    auto* counter = new RepaintCounter();
-    fixture.meter.setCachedComponentImage (counter);
+    auto& meter = fixture.meter;
+    meter.setUnitOption (findOption (fullScale, 1.0f, "dBFS"));
+    meter.setVisible (true);
+    auto* recorder = new RepaintRecorder (meter);
+    meter.setCachedComponentImage (recorder);
+    auto screen = paintMeter (meter);
 
-    const auto repaintsAfter = [&] (float peak, float rms, bool meanSquare)
+    const struct
     {
-        counter->repaints = 0;
-        fixture.meter.setReadings (peak, rms, meanSquare);
-        return counter->repaints;
+        float peak, rms;
+        bool meanSquare;
+        int widest; // the widest area it may ask for; 0: none at all
+    } steps[] = {
+        {0.5f, 0.0f, false, 436},
+        {0.5f, 0.0f, false, 0},
+        {0.50001f, 0.0f, false, 0}, // far under a pixel
+        {0.5f, 0.25f, false, 0},    // the RMS level is not shown
+        {0.5f, 0.25f, true, 436},   // the bar shortens, the marker appears
+        {0.5f, 0.26f, true, 12},    // the bar's end moves a little
+        {0.55f, 0.26f, true, 20},   // only the marker moves
+        {1.5f, 1.2f, true, 436},    // beyond the top
+        {2.0f, 1.3f, true, 0},      // further beyond: the picture stays
+        {0.0f, 0.0f, true, 436},
+        {0.7f, 0.2f, false, 436},
     };
 
-    EXPECT_EQ (repaintsAfter (0.5f, 0.0f, false), 1);
-    EXPECT_EQ (repaintsAfter (0.5f, 0.0f, false), 0);
-    EXPECT_EQ (repaintsAfter (0.5f, 0.25f, false), 0); // the RMS level is not shown
-    EXPECT_EQ (repaintsAfter (0.5f, 0.25f, true), 1);
-    EXPECT_EQ (repaintsAfter (0.5f, 0.25f, true), 0);
-    EXPECT_EQ (repaintsAfter (0.5f, 0.3f, true), 1);
-    EXPECT_EQ (repaintsAfter (0.6f, 0.3f, true), 1);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.peak) + " " + juce::String (step.rms) + (step.meanSquare ? " mean square" : ""));
+        recorder->areas.clear();
+        meter.setReadings (step.peak, step.rms, step.meanSquare);
+
+        EXPECT_EQ (recorder->areas.isEmpty(), step.widest == 0);
+        EXPECT_LE (recorder->areas.getBounds().getWidth(), step.widest);
+
+        {
+            juce::Graphics g (screen);
+            if (g.reduceClipRegion (recorder->areas))
+                meter.paint (g);
+        }
+        EXPECT_TRUE (samePixels (screen, paintMeter (meter)));
+    }
 }
 
 TEST (Meter, PaintsOpaqueWithoutAllocating)
