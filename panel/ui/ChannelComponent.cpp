@@ -74,6 +74,7 @@ ChannelComponent::ChannelComponent (const ChannelAddress& channelAddress,
     mouseWatcher.watch (*this);
 
     lookAndFeelChanged();
+    updatePartsVisibility();
 }
 
 ChannelComponent::~ChannelComponent()
@@ -153,6 +154,11 @@ void ChannelComponent::updatePartsVisibility()
     meter.setVisible (enabled);
     readout.setVisible (enabled && expanded);
     unitsCombo.setVisible (enabled && expanded);
+
+    // Enabled, the strip paints every pixel of itself in an opaque colour, so the
+    // meters' repaints stop here instead of walking the window behind it.
+    const auto& id = getIdentifierTable();
+    setOpaque (enabled && channelColour (id.BackgroundColor).isOpaque() && channelColour (id.HighlightColor).isOpaque());
 }
 
 void ChannelComponent::enablementChanged()
@@ -175,11 +181,14 @@ void ChannelComponent::paint (juce::Graphics& g)
     g.setColour (channelColour (mouseWatcher.isMouseOver() ? id.HighlightColor : id.BackgroundColor).withMultipliedAlpha (opacity));
     g.fillAll();
 
-    if (expanded)
+    // Laying the name out is most of a paint: it is skipped when only the meter's side
+    // of the strip is drawn.
+    const juce::Rectangle<float> nameArea ((float) getSkinSize (id.LabelX), 0.0f, std::ceil (nameWidth), (float) getHeight());
+    if (expanded && g.clipRegionIntersects (nameArea.getSmallestIntegerContainer()))
     {
         g.setColour (labelColour.withMultipliedAlpha (opacity));
         g.setFont (g.getCurrentFont().boldened());
-        g.drawText (name, juce::Rectangle<float> ((float) getSkinSize (id.LabelX), 0.0f, std::ceil (nameWidth), (float) getHeight()), juce::Justification::centredLeft, true);
+        g.drawText (name, nameArea, juce::Justification::centredLeft, true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChannelComboLookAndFeel.h"
 #include "MeterComponent.h"
+#include "MeterReadout.h"
 #include "MouseWatcher.h"
 
 #include "core/ChannelAddress.h"
@@ -120,7 +121,7 @@ protected:
     /** Where the derived strips' controls start: right of the name column. */
     int getControlsX() const;
 
-    juce::Label readout;
+    MeterReadout readout;
     juce::ComboBox unitsCombo;
     MeterComponent meter;
     juce::Colour labelColour;

@@ -9,6 +9,10 @@ ChannelGroupComponent::ChannelGroupComponent (const juce::ValueTree& groupState)
     expandButton.getToggleStateValue().referTo (state.getPropertyAsValue (getIdentifierTable().Expanded, nullptr));
     addAndMakeVisible (expandButton);
     mouseWatcher.watch (*this);
+
+    // A group paints every pixel of itself, so a repaint inside it never has to look
+    // at what lies behind it.
+    setOpaque (getSkinColour (getSkin(), getIdentifierTable().ChannelsTab, getIdentifierTable().GroupBackgroundColor).isOpaque());
 }
 
 ChannelGroupComponent::~ChannelGroupComponent()

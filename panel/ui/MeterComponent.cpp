@@ -4,6 +4,7 @@
 #include "Skin.h"
 #include "core/IdentifierTable.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -65,12 +66,18 @@ juce::String formatMeterReadout (const MeterReading& reading, const MeterUnitOpt
 {
     const auto alwaysShown = option.unit == MeasurementUnit::volt() || option.unit == MeasurementUnit::ampere();
 
-    juce::String number ("---");
-    if (reading.linear >= 1e-05f || alwaysShown)
-        number = option.decimals < 1 ? juce::String ((juce::int64) std::nearbyint (reading.display)) // halves to even
-                                     : juce::String (reading.display, option.decimals);
+    if (reading.linear < 1e-05f && !alwaysShown)
+        return "--- " + option.label;
 
-    return number + " " + option.label;
+    // The number in fixed notation, formatted on the stack: readouts change on every
+    // poll. Whole numbers round halves to even; decimals round as printf does.
+    char number[48];
+    const auto display = option.decimals < 1 ? (double) std::nearbyint (reading.display) : (double) reading.display;
+    const auto result = std::to_chars (number, number + sizeof (number), display, std::chars_format::fixed, juce::jmax (0, option.decimals));
+    if (result.ec != std::errc())
+        return "--- " + option.label;
+
+    return juce::String (juce::CharPointer_UTF8 (number), (size_t) (result.ptr - number)) + " " + option.label;
 }
 
 float peakWordToLevel (juce::int32 peakWord) noexcept
@@ -251,7 +258,7 @@ void MeterComponent::updateTicks()
     if (maximum > minimum)
         pixelsPerUnit = (float) barArea.getWidth() / (maximum - minimum);
 
-    tickLabels = {};
+    tickPicturesScale = 0.0f; // drawn again on the next paint
 }
 
 void MeterComponent::updateRowColours()
@@ -325,33 +332,32 @@ void MeterComponent::paintTickLabels (juce::Graphics& g)
         return;
 
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (!tickLabels.isValid() || pixelScale != tickLabelsScale)
+    if (pixelScale != tickPicturesScale)
         renderTickLabels (pixelScale);
 
     // An image is drawn at the alpha of the current colour: the labels must not take
     // that of the last bar row.
     g.setOpacity (1.0f);
 
-    if (pixelScale == 1.0f)
-        g.drawImageAt (tickLabels, 0, 0);
-    else
-        g.drawImageTransformed (tickLabels, juce::AffineTransform::scale (1.0f / pixelScale));
+    // Each label is its own small picture, so a repaint of a few columns blends only
+    // the labels it touches.
+    for (const auto& picture : tickPictures)
+    {
+        if (!g.clipRegionIntersects (picture.area))
+            continue;
+
+        if (pixelScale == 1.0f)
+            g.drawImageAt (picture.image, picture.area.getX(), picture.area.getY());
+        else
+            g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / pixelScale).translated (picture.area.getPosition()));
+    }
 }
 
 void MeterComponent::renderTickLabels (float pixelScale)
 {
     const auto height = (float) getHeight();
-
-    tickLabels = juce::Image (juce::Image::ARGB,
-                              juce::jmax (1, (int) std::ceil ((float) getWidth() * pixelScale)),
-                              juce::jmax (1, (int) std::ceil (height * pixelScale)),
-                              true);
-    tickLabelsScale = pixelScale;
-
-    juce::Graphics g (tickLabels);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (tickFontHeight));
+    tickPictures.clear();
+    tickPicturesScale = pixelScale;
 
     for (const auto& tick : ticks)
     {
@@ -359,6 +365,20 @@ void MeterComponent::renderTickLabels (float pixelScale)
             continue;
 
         const juce::Rectangle<float> area ((float) barArea.getX() + tick.position - tick.width / 2.0f, (height - 0.9f * height) / 2.0f, tick.width, 0.9f * height);
+        const auto bounds = area.getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
+        if (bounds.isEmpty())
+            continue;
+
+        juce::Image image (juce::Image::ARGB,
+                           juce::jmax (1, (int) std::ceil ((float) bounds.getWidth() * pixelScale)),
+                           juce::jmax (1, (int) std::ceil ((float) bounds.getHeight() * pixelScale)),
+                           true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation ((float) -bounds.getX(), (float) -bounds.getY()).scaled (pixelScale));
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (tickFontHeight));
         g.drawText (tick.text, area, juce::Justification::centred, true);
+
+        tickPictures.push_back ({image, bounds});
     }
 }

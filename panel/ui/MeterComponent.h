@@ -179,11 +179,17 @@ private:
     MeterUnitOption option;
     MeterReading rmsReading, peakReading;
 
-    // Kept between paints: the bar's gradient as one colour per pixel row, and the
-    // labels drawn once into a picture at the display's pixel scale.
+    // Kept between paints: the bar's gradient as one colour per pixel row, and each
+    // label drawn once into a picture of its own at the display's pixel scale.
     std::vector<juce::Colour> rowColours;
-    juce::Image tickLabels;
-    float tickLabelsScale = 0.0f;
+    struct TickPicture
+    {
+        juce::Image image;
+        juce::Rectangle<int> area;
+    };
+
+    std::vector<TickPicture> tickPictures;
+    float tickPicturesScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)
 };

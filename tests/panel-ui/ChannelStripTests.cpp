@@ -155,13 +155,17 @@ TEST (ChannelStrip, OpenAndClosedLayout)
     EXPECT_FALSE (s.strip.getReadout().isVisible());
     EXPECT_FALSE (s.strip.getUnitsCombo().isVisible());
 
-    // Disabled: only the name row is left.
+    // Disabled: only the name row is left, drawn half see-through, so the strip is
+    // opaque only while enabled.
     s.strip.setExpanded (true);
+    EXPECT_TRUE (s.strip.isOpaque());
     s.strip.setEnabled (false);
     EXPECT_FALSE (meter.isVisible());
     EXPECT_FALSE (s.strip.getReadout().isVisible());
+    EXPECT_FALSE (s.strip.isOpaque());
     s.strip.setEnabled (true);
     EXPECT_TRUE (meter.isVisible());
+    EXPECT_TRUE (s.strip.isOpaque());
 }
 
 TEST (ChannelStrip, PictureOfTheFourFamilies)

@@ -1,6 +1,7 @@
 #include "PaintSupport.h"
 
 #include "ui/MeterComponent.h"
+#include "ui/MeterReadout.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,42 @@ TEST (Meter, RepaintsOnlyWhatANewReadingChanges)
     }
 }
 
+// The readout paints what a plain label paints, text after text, and a new text sends
+// no change message round the message loop.
+TEST (Meter, ReadoutPaintsAsALabelWithoutAMessagePerReading)
+{
+    juce::Label plain;
+    MeterReadout readout;
+    for (auto* label : {&plain, static_cast<juce::Label*> (&readout)})
+    {
+        label->setBounds (0, 0, 100, 24);
+        label->setJustificationType (juce::Justification::centredRight);
+        label->setFont (juce::Font (18.0f));
+        label->setColour (juce::Label::backgroundColourId, juce::Colours::black);
+        label->setColour (juce::Label::textColourId, juce::Colours::orange);
+        label->setColour (juce::Label::outlineColourId, juce::Colours::grey);
+    }
+
+    struct Heard : juce::Value::Listener
+    {
+        void valueChanged (juce::Value&) override { ++count; }
+        int count = 0;
+    } heard;
+    readout.getTextValue().addListener (&heard);
+
+    for (const auto* text : {"-12.34 dBFS", "0.88 V", "--- dBV", "177 mA"})
+    {
+        plain.setText (text, juce::dontSendNotification);
+        readout.setText (text, juce::dontSendNotification);
+        EXPECT_TRUE (samePixels (velto::test::paintToImage (plain), velto::test::paintToImage (readout))) << text;
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (heard.count, 0);
+    EXPECT_EQ (readout.getText(), "177 mA");
+    readout.getTextValue().removeListener (&heard);
+}
+
 TEST (Meter, PaintsOpaqueWithoutAllocating)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -413,7 +450,7 @@ TEST (Meter, PaintsOpaqueWithoutAllocating)
 
     juce::Image image (juce::Image::RGB, 436, 18, true);
     juce::Graphics g (image);
-    meter.paint (g); // the first paint draws the labels' picture
+    meter.paint (g); // the first paint draws the labels' pictures
 
     const auto allocationsOf = [] (auto&& paint)
     {
@@ -424,13 +461,15 @@ TEST (Meter, PaintsOpaqueWithoutAllocating)
         return allocationCount;
     };
 
-    // Drawing one picture is what the labels may cost; the rest is plain rectangles.
-    const juce::Image picture (juce::Image::ARGB, 436, 18, true);
+    // Drawing a picture per label is what the labels may cost (twice that, as a label
+    // cut by the meter's edge costs the renderer a little more); laying the text out
+    // would cost many more. The rest is plain rectangles.
+    const juce::Image picture (juce::Image::ARGB, 30, 16, true);
     const auto pictureCost = allocationsOf ([&]
                                             { g.drawImageAt (picture, 0, 0); });
     EXPECT_LE (allocationsOf ([&]
                               { meter.paint (g); }),
-               pictureCost);
+               2 * pictureCost * meter.getTicks().size());
 
     meter.setShowTicks (false);
     EXPECT_EQ (allocationsOf ([&]
