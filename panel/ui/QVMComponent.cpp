@@ -135,6 +135,7 @@ juce::StringArray QVMComponent::getTabNames() const
 //==============================================================================
 bool QVMComponent::heartbeat (juce::RelativeTime)
 {
+    tooltips.removeWhenIdle();
     const auto unit = controller.getSelectedUnit();
 
     if (unit == nullptr)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChannelsTabComponent.h"
+#include "HeartbeatDisplayLink.h"
+#include "MovingMouseTooltips.h"
 #include "SettingsComponent.h"
 #include "StatusBar.h"
 #include "core/Heartbeat.h"
@@ -28,7 +30,10 @@ class Controller;
 
     On every heartbeat the panel reads the meters and, on a ZTQ unit, the unit's
     "device status" once: the amplifier flags go to the output strips, the word-clock
-    rate to the settings page. A failed read raises no alarm and shows "N/A".
+    rate to the settings page. A failed read raises no alarm and shows "N/A". While
+    the panel is on a window, the window's refreshes drive the heartbeat, so the polls
+    and the repaints they cause cost no wake-ups of their own; the tooltip window
+    exists only while the mouse moves over the panel.
 
     Message thread only.
 */
@@ -73,6 +78,8 @@ public:
     ChannelsTabComponent* getChannelsTab() noexcept { return channelsTab.get(); }
     SettingsComponent& getSettingsPage() noexcept { return settingsPage; }
     StatusBar& getStatusBar() noexcept { return statusBar; }
+    /** The panel's tooltips, shown while the mouse moves over it. */
+    MovingMouseTooltips& getTooltips() noexcept { return tooltips; }
     juce::ComboBox& getUnitSelector() noexcept { return unitSelector; }
 
     void paint (juce::Graphics& g) override;
@@ -84,7 +91,8 @@ private:
     void comboBoxChanged (juce::ComboBox*) override;
     void restoreTab (const juce::String& name);
 
-    juce::TooltipWindow tooltipWindow{this};
+    HeartbeatDisplayLink displayLink{*this, getHeartbeat()};
+    MovingMouseTooltips tooltips{*this};
     SettingsComponent settingsPage;
     std::unique_ptr<ChannelsTabComponent> channelsTab;
     juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};

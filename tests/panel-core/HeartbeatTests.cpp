@@ -179,6 +179,85 @@ TEST_F (HeartbeatTicks, NestedTickKeepsTheOuterPlace)
     EXPECT_EQ (order, (std::vector<juce::String>{"first", "first", "second", "second"}));
 }
 
+// Display refreshes drive the ticks at the heartbeat's own rate whatever the refresh
+// rate, never more than half a refresh early or a refresh late; meanwhile the own
+// timer runs only now and then, to watch that the refreshes keep coming.
+TEST_F (HeartbeatTicks, DisplayRefreshesDriveTheTicksAtTheHeartbeatsRate)
+{
+    for (const auto refreshRate : {100.0, 60.0, 144.0, 30.0})
+    {
+        SCOPED_TRACE (juce::String (refreshRate) + " Hz");
+        heartbeat.addDisplayDriver();
+        EXPECT_TRUE (heartbeat.isDrivenByDisplay());
+        EXPECT_EQ (heartbeat.getTimerInterval(), 1000);
+
+        Recorder listener (heartbeat);
+        const auto start = now;
+        const auto refresh = 1000.0 / refreshRate;
+
+        for (int frame = 1; frame * refresh <= 2000.0; ++frame)
+        {
+            now = start + std::llround (frame * refresh + (frame % 2 == 0 ? 0.4 : -0.4)); // a little jitter
+            heartbeat.displayRefreshed();
+            heartbeat.timerCallback(); // only watches while the refreshes come
+        }
+
+        // The first tick reports the time since 1970; the rest the time between ticks.
+        const std::vector<juce::int64> intervals (listener.elapsedMilliseconds.begin() + 1, listener.elapsedMilliseconds.end());
+        EXPECT_NEAR ((double) listener.elapsedMilliseconds.size(), 40.0, 1.0);
+        for (const auto interval : intervals)
+        {
+            EXPECT_GE ((double) interval, 50.0 - refresh / 2.0 - 2.0);
+            EXPECT_LE ((double) interval, 50.0 + refresh + 2.0);
+        }
+
+        heartbeat.removeDisplayDriver();
+        EXPECT_FALSE (heartbeat.isDrivenByDisplay());
+        EXPECT_EQ (heartbeat.getTimerInterval(), Heartbeat::periodMilliseconds);
+    }
+}
+
+// When the refreshes stop, the own timer takes the ticks back until they come again;
+// a stopped heartbeat ticks on no refresh.
+TEST_F (HeartbeatTicks, OwnTimerTakesOverWhenTheRefreshesStop)
+{
+    Recorder listener (heartbeat);
+    heartbeat.addDisplayDriver();
+
+    tickAt (now + 100); // the refreshes are merely late
+    EXPECT_TRUE (listener.elapsedMilliseconds.empty());
+
+    tickAt (now + 200);
+    EXPECT_EQ (listener.elapsedMilliseconds.size(), 1u);
+    EXPECT_FALSE (heartbeat.isDrivenByDisplay());
+    EXPECT_EQ (heartbeat.getTimerInterval(), Heartbeat::periodMilliseconds);
+    tickAt (now + 50);
+    EXPECT_EQ (listener.elapsedMilliseconds.size(), 2u);
+
+    now += 10;
+    heartbeat.displayRefreshed();
+    EXPECT_TRUE (heartbeat.isDrivenByDisplay());
+    EXPECT_EQ (heartbeat.getTimerInterval(), 1000);
+
+    heartbeat.stop();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        now += 10;
+        heartbeat.displayRefreshed();
+    }
+    EXPECT_EQ (listener.elapsedMilliseconds.size(), 2u);
+    EXPECT_FALSE (heartbeat.isTimerRunning());
+
+    heartbeat.start();
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        now += 10;
+        heartbeat.displayRefreshed();
+    }
+    EXPECT_EQ (listener.elapsedMilliseconds.back(), 50);
+    heartbeat.removeDisplayDriver();
+}
+
 // The elapsed time is whole milliseconds; the test compares them exactly, where
 // cutting off elapsed x 1000 would come out one short for many values.
 TEST (HeartbeatInterval, ElapsedCountsWholeMillisecondsExactly)

@@ -3,9 +3,12 @@
 #include "core/IdentifierTable.h"
 #include "ui/ExpandButton.h"
 #include "ui/MouseWatcher.h"
+#include "ui/MovingMouseTooltips.h"
 #include "ui/SVGButton.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -155,5 +158,44 @@ TEST (MouseWatcher, DoesNothingOnceTheComponentIsDeleted)
         watcher.mouseExit (event);
         EXPECT_TRUE (watcher.isMouseOver()); // and so did the exit
     }
+}
+
+//==============================================================================
+// The tooltip window (which polls the mouse while it exists) is there only from a move
+// over the panel or a child until the mouse has rested for the rest time; each move
+// starts the rest time again.
+TEST (MovingMouseTooltips, WindowOnlyWhileTheMouseMovesOverThePanel)
+{
+    juce::Component panel;
+    juce::TextButton button ("TEDS");
+    panel.setSize (200, 100);
+    button.setBounds (10, 10, 45, 20);
+    button.setTooltip ("Read TEDS data");
+    panel.addAndMakeVisible (button);
+
+    constexpr juce::uint32 rest = 1000;
+    MovingMouseTooltips tooltips (panel, rest);
+    EXPECT_EQ (tooltips.getTooltipWindow(), nullptr);
+
+    const auto waitAndCheck = [&] (int milliseconds)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+        tooltips.removeWhenIdle();
+        return tooltips.getTooltipWindow() != nullptr;
+    };
+
+    tooltips.mouseMove (velto::test::makeMouseEvent (button));
+    ASSERT_NE (tooltips.getTooltipWindow(), nullptr);
+    EXPECT_EQ (tooltips.getTooltipWindow()->getParentComponent(), &panel);
+
+    // A drag 600 ms later keeps it 600 ms after the first move's rest time is over.
+    EXPECT_TRUE (waitAndCheck (600));
+    tooltips.mouseDrag (velto::test::makeMouseEvent (panel));
+    EXPECT_TRUE (waitAndCheck (600));
+    EXPECT_FALSE (waitAndCheck (500));
+    EXPECT_EQ (panel.getNumChildComponents(), 1);
+
+    tooltips.mouseEnter (velto::test::makeMouseEvent (button));
+    EXPECT_NE (tooltips.getTooltipWindow(), nullptr);
 }
 } // namespace
