@@ -10,7 +10,9 @@
 #include "UnitControls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 #define VELTO_DRIVER_DECLARE_EXPORT(ret, name, args) extern "C" VELTO_DRIVER_EXPORT ret name args;
@@ -89,6 +91,22 @@ namespace
         return result;
     }
 
+    // The process id goes into the log line of every request; asking the system each
+    // time costs a call into the kernel. A forked child asks again.
+    std::atomic<int> cachedProcessId { 0 };
+
+    int processId()
+    {
+        static const bool forgottenInChildren = [] { return ::pthread_atfork (nullptr, nullptr, [] { cachedProcessId = 0; }) == 0; }();
+
+        auto id = cachedProcessId.load (std::memory_order_relaxed);
+
+        if (id == 0 || ! forgottenInChildren)
+            cachedProcessId = id = int (::getpid());
+
+        return id;
+    }
+
     DriverStatus controlRequest (bool isSet, DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector,
                                  uint32_t channel, void* buffer, uint32_t length, uint32_t* bytesTransferred)
     {
@@ -102,7 +120,7 @@ namespace
         return driver.call (nullptr, [&] (EmulatorState& state, bool& changed) -> uint32_t
         {
             RequestRecord record;
-            record.processId = int (::getpid());
+            record.processId = processId();
             record.isSet = isSet;
             record.entity = uint8_t (entityId);
             record.selector = uint8_t (selector);

@@ -103,6 +103,9 @@ void DriverProcess::stopWatching()
 
 StateStore& DriverProcess::store()
 {
+    if (currentStore != nullptr && StateStore::resolvesTo (currentFolder))
+        return *currentStore;
+
     // Tests name a new folder per test: a new folder starts a new driver session.
     auto folder = StateStore::resolveFolder();
 

@@ -4,6 +4,7 @@
 #include "platform/RuntimeFolder.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,12 +101,28 @@ namespace
         return int64_t (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
 
+    // Every request writes one of these, so it is built without printf's format parsing.
     std::string formatRecord (const RequestRecord& r)
     {
-        char head[96];
-        std::snprintf (head, sizeof (head), "%d %u %c %u %u %u %u %x ", r.processId, r.unitId, r.isSet ? 'S' : 'G',
-                       r.entity, r.selector, r.channel, r.length, r.status);
-        std::string line (head);
+        std::string line;
+        line.reserve (48 + 2 * r.bytes.size());
+
+        const auto field = [&line] (unsigned long long value, int base)
+        {
+            char digits[24];
+            const auto end = std::to_chars (digits, digits + sizeof (digits), value, base).ptr;
+            line.append (digits, end);
+            line += ' ';
+        };
+
+        field ((unsigned long long) r.processId, 10);
+        field (r.unitId, 10);
+        line += r.isSet ? "S " : "G ";
+        field (r.entity, 10);
+        field (r.selector, 10);
+        field (r.channel, 10);
+        field (r.length, 10);
+        field (r.status, 16);
         line += r.bytes.empty() ? std::string ("-") : toHex (r.bytes);
         line += '\n';
         return line;
@@ -168,6 +185,14 @@ std::string StateStore::resolveFolder()
 
     const char* home = std::getenv ("HOME");
     return std::string (home != nullptr && *home != 0 ? home : "/tmp") + "/.local/state/velto-emu";
+}
+
+bool StateStore::resolvesTo (const std::string& folder)
+{
+    if (const char* value = std::getenv (folderVariable); value != nullptr && *value != 0)
+        return folder == value;
+
+    return folder == resolveFolder();
 }
 
 std::string StateStore::getError() const

@@ -34,6 +34,11 @@ public:
     /** $VELTO_EMU_STATE_DIR, $XDG_STATE_HOME/velto-emu or ~/.local/state/velto-emu. */
     static std::string resolveFolder();
 
+    /** True when resolveFolder() names this folder; with the folder variable set, found
+        without building a path (the driver asks on every call).
+    */
+    static bool resolvesTo (const std::string& folder);
+
     const std::string& getFolder() const noexcept { return folder; }
 
     /** The reason of the last failed transaction. */
