@@ -261,8 +261,28 @@ bool ComboModuleComponent::heartbeat (juce::RelativeTime elapsed)
         return false;
 
     configuration->pollStatusRegisters();
-    refreshReadouts();
+
+    // The poll keeps watching for an over-current whatever tab shows; the readouts are
+    // filled only while they can be seen, and again when the page comes into view.
+    if (isVisibleWithItsParents())
+        refreshReadouts();
+
     return true;
+}
+
+bool ComboModuleComponent::isVisibleWithItsParents() const
+{
+    for (auto* component = static_cast<const juce::Component*> (this); component != nullptr; component = component->getParentComponent())
+        if (!component->isVisible())
+            return false;
+
+    return true;
+}
+
+void ComboModuleComponent::visibilityChanged()
+{
+    if (isVisible())
+        refreshReadouts();
 }
 
 void ComboModuleComponent::refreshReadouts()

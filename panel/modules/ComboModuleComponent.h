@@ -110,9 +110,10 @@ public:
     /** Fills every readout from the configuration's register cache. */
     void refreshReadouts();
 
-    /** On every beat: renews the register cache and the readouts when at least the poll
-        interval has passed since the last accepted beat (then returns true), and sets
-        the interval back to 100 ms either way.
+    /** On every beat: renews the register cache, and the readouts while the page and
+        its parents are visible, when at least the poll interval has passed since the
+        last accepted beat (then returns true), and sets the interval back to 100 ms
+        either way.
     */
     bool heartbeat (juce::RelativeTime elapsed) override;
 
@@ -127,11 +128,14 @@ public:
     /** @internal */
     void enablementChanged() override;
     /** @internal */
+    void visibilityChanged() override;
+    /** @internal */
     void paint (juce::Graphics& g) override;
     /** @internal */
     void resized() override;
 
 private:
+    bool isVisibleWithItsParents() const;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void updateEnablement();
 

@@ -40,6 +40,7 @@ struct ComboPage : ModulePageFixture
         configuration = getConfiguration<ComboSessionConfiguration> (comboSlot);
         page = std::make_unique<ComboModuleComponent> (configuration, getController());
         page->setSize (1000, 575);
+        page->setVisible (true); // as the page of the current tab
         emulator().clearRequestLog();
     }
 
@@ -363,6 +364,33 @@ TEST (ComboModulePage, OverCurrentFoundByThePollShowsOver)
 
     EXPECT_TRUE (dc.overButton.isVisible());
     EXPECT_FALSE (dc.variableDCToggle.getToggleState());
+}
+
+// Behind another tab the page polls as before and still acts on an over-current, but
+// leaves its readouts until it comes into view, when they catch up at once.
+TEST (ComboModulePage, AHiddenPageKeepsPollingAndFillsItsReadoutsWhenShown)
+{
+    ComboPage fixture;
+    auto& page = *fixture.page;
+    auto& dc = page.getDCPowerPanel();
+    auto& pressure = page.getPTHPanel().pressureLabel;
+    dc.variableDCToggle.setToggleState (true, juce::sendNotificationSync);
+    fixture.setRegister (10, 1000);
+    EXPECT_TRUE (page.heartbeat (after (1000)));
+    EXPECT_EQ (pressure.getText(), "1000 hPa");
+
+    page.setVisible (false);
+    fixture.setRegister (10, 1001);
+    fixture.setRegister (7, 0x8000 | 100);
+    fixture.emulator().clearRequestLog();
+    EXPECT_TRUE (page.heartbeat (after (100)));
+
+    EXPECT_EQ (fixture.moduleRegisterRequests (comboSlot), (std::vector<std::string>{"GET 3", "GET 5", "GET 7", "GET 10", "GET 11", "GET 12"}));
+    EXPECT_FALSE (dc.variableDCToggle.getToggleState());
+    EXPECT_EQ (pressure.getText(), "1000 hPa");
+
+    page.setVisible (true);
+    EXPECT_EQ (pressure.getText(), "1001 hPa");
 }
 
 // The page is disabled while either slot's module read runs, and a page built when no
