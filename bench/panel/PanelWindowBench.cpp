@@ -5,8 +5,12 @@
 
       panel_window_bench startup [runs]   time from the process start to its main window
                                           on the screen (median and best of the runs)
-      panel_window_bench idle [seconds]   CPU time used while idle over that many seconds
-                                          (default 10), as % of one core, and memory
+      panel_window_bench idle [seconds [rounds]]
+                                          CPU time used while idle on the "Channels" tab
+                                          with the meters moving, over that many seconds
+                                          (default 10) in alternating rounds (default 3):
+                                          % of one core, its ratio to the bare window's,
+                                          thread wake-ups and driver requests per second
       panel_window_bench pages [seconds]  the same with each module page open ("QVM-C",
                                           "AUX", "TDM") beside "Channels", with the page's
                                           own requests per second against the rate it is
@@ -14,8 +18,10 @@
 
     VeltoControlPanel runs on the emulated default unit in private runtime, state,
     settings and emulator folders, with the tray icon off so that both programs show one
-    window, on its "Channels" tab; its heartbeat runs throughout. The idle figures give
-    the program's share above the bare window and its driver requests per heartbeat tick.
+    window, on its "Channels" tab; its heartbeat runs throughout. The machine is shared,
+    so the idle figures are ratios within one round, and their median over the rounds.
+    With VELTO_PANEL_BASELINE_PROGRAM naming another build of VeltoControlPanel (an older
+    one, say), each round measures it too, so before and after come from one run.
 */
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
@@ -27,7 +33,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -52,10 +61,10 @@ struct Subject
 class UserSession
 {
 public:
-    explicit UserSession (const std::string& profile = "default", const juce::String& tab = "Channels")
+    explicit UserSession (const std::string& profile = "default", const juce::String& tab = "Channels", bool metersMoving = false)
         : emulatorFolder ({profile})
     {
-        emulatorFolder.emulator().setMetersMoving (false);
+        emulatorFolder.emulator().setMetersMoving (metersMoving);
         const juce::File settingsFile (juce::String (environment().at ("XDG_CONFIG_HOME")) + "/Velto/VeltoQVMControlPanel.xml");
         Settings settings (settingsFile);
         settings.getTree().setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
@@ -110,9 +119,31 @@ double measureStartUp (UserSession& session, const Subject& subject)
     return elapsed.count();
 }
 
-/** User plus system CPU time of a process in seconds, from /proc. */
+/** User plus system CPU time of a process in seconds, from /proc: the scheduler's own
+    nanosecond count of every thread where the kernel keeps one, else the clock ticks
+    of /proc/<pid>/stat (a hundredth of a second each).
+*/
 double readCpuSeconds (pid_t pid)
 {
+    double nanoseconds = 0;
+    bool counted = false;
+    std::error_code error;
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", error))
+    {
+        std::ifstream file (task.path() / "schedstat");
+        double running = 0;
+
+        if (file >> running)
+        {
+            nanoseconds += running;
+            counted = true;
+        }
+    }
+
+    if (counted)
+        return nanoseconds / 1e9;
+
     std::ifstream file ("/proc/" + std::to_string (pid) + "/stat");
     std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
     std::istringstream fields (text.substr (text.rfind (')') + 2)); // after the command name
@@ -145,6 +176,26 @@ double readMemoryMegabytes (pid_t pid, const std::string& field = "VmRSS:")
     return 0;
 }
 
+/** Voluntary context switches of all the threads of a process so far: each is one
+    wake-up of a thread that waited.
+*/
+long long readWakeUps (pid_t pid)
+{
+    long long total = 0;
+    std::error_code error;
+
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/task", error))
+    {
+        std::ifstream file (task.path() / "status");
+
+        for (std::string line; std::getline (file, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stoll (line.substr (line.find (':') + 1));
+    }
+
+    return total;
+}
+
 /** The requests the channels tab makes on every beat (peak and mean-square meters, and on
     ZTQ units the "device status" read); the rest are a page's own.
 */
@@ -158,7 +209,7 @@ bool isMeterRequest (const velto::emu::RequestRecord& request)
 /** What one idle run of a program measured. */
 struct IdleRun
 {
-    double cpuPercent = 0, memoryMegabytes = 0, peakMegabytes = 0;
+    double cpuPercent = 0, memoryMegabytes = 0, peakMegabytes = 0, wakeUpsPerSecond = 0;
     double requestsPerSecond = 0, pageRequestsPerSecond = 0; // all its driver requests; those not of the meters
 };
 
@@ -177,9 +228,11 @@ IdleRun measureIdle (UserSession& session, const Subject& subject, std::chrono::
     std::this_thread::sleep_for (settle);
     session.emulator().clearRequestLog();
     const auto cpuBefore = readCpuSeconds (pid);
+    const auto wakeUpsBefore = readWakeUps (pid);
     const auto wallBefore = Clock::now();
     std::this_thread::sleep_for (std::chrono::seconds (seconds));
     const auto cpu = readCpuSeconds (pid) - cpuBefore;
+    const auto wakeUps = readWakeUps (pid) - wakeUpsBefore;
     const std::chrono::duration<double> wall = Clock::now() - wallBefore;
 
     int requests = 0, pageRequests = 0;
@@ -197,6 +250,7 @@ IdleRun measureIdle (UserSession& session, const Subject& subject, std::chrono::
     run.cpuPercent = 100.0 * cpu / wall.count();
     run.memoryMegabytes = readMemoryMegabytes (pid);
     run.peakMegabytes = readMemoryMegabytes (pid, "VmHWM:");
+    run.wakeUpsPerSecond = (double) wakeUps / wall.count();
     run.requestsPerSecond = requests / wall.count();
     run.pageRequestsPerSecond = pageRequests / wall.count();
     session.end (subject, *process);
@@ -239,26 +293,71 @@ void printStartUp (const std::vector<Subject>& subjects, int runs)
     std::printf ("  ratio of the medians     %7.2f\n", medians[0] / medians[1]);
 }
 
-void printIdleCost (const std::vector<Subject>& subjects, int seconds)
+double median (std::vector<double> values)
 {
-    std::printf ("Idle over %d s after the window is up (CPU as %% of one core, memory now and at its peak):\n", seconds);
-    std::vector<double> cpuFigures;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
 
-    for (const auto& subject : subjects)
+/** Rounds of the bare window and each program in turn (the order flips every round, so
+    neither always runs first), each idle on the default unit's "Channels" tab with its
+    meters moving; every figure of a program is set against the bare window's of the
+    same round.
+*/
+void printIdleCost (const std::vector<Subject>& programs, const Subject& bare, int seconds, int rounds)
+{
+    std::printf ("Idle on the default unit's \"Channels\" tab, meters moving, %d rounds of %d s after the window is up\n"
+                 "(CPU as %% of one core; ratio: to the bare window's CPU in the same round):\n", rounds, seconds);
+    std::printf ("  %-5s %-28s %7s %7s %12s %12s %9s\n", "round", "program", "CPU %", "ratio", "wake-ups/s", "requests/s", "peak MB");
+
+    std::vector<Subject> order (programs);
+    order.push_back (bare);
+    std::vector<std::vector<double>> ratios (programs.size());
+
+    for (int round = 1; round <= rounds; ++round)
     {
-        UserSession session;
-        const auto run = measureIdle (session, subject, 2s, seconds); // 2 s: start-up work settles
-        cpuFigures.push_back (run.cpuPercent);
-        std::printf ("  %-24s CPU %6.2f %%   memory %6.1f MB (peak %6.1f MB)   requests per heartbeat tick %5.2f\n",
-                     subject.label, run.cpuPercent, run.memoryMegabytes, run.peakMegabytes, run.requestsPerSecond / ticksPerSecond);
+        std::map<std::string, IdleRun> runs;
+
+        for (const auto& subject : order)
+        {
+            // 6 s: start-up work settles, and the tooltip window made when the window
+            // appears under the pointer has gone (five seconds without a mouse move).
+            UserSession session ("default", "Channels", true);
+            runs[subject.label] = measureIdle (session, subject, 6s, seconds);
+        }
+
+        const auto bareCpu = runs[bare.label].cpuPercent;
+
+        for (const auto& subject : order)
+        {
+            const auto& run = runs[subject.label];
+            juce::String ratio ("-");
+
+            for (size_t i = 0; i < programs.size(); ++i)
+            {
+                if (programs[i].label == subject.label && bareCpu > 0)
+                {
+                    ratios[i].push_back (run.cpuPercent / bareCpu);
+                    ratio = juce::String (ratios[i].back(), 2);
+                }
+            }
+
+            std::printf ("  %-5d %-28s %7.2f %7s %12.1f %12.1f %9.1f\n", round, subject.label, run.cpuPercent, ratio.toRawUTF8(),
+                         run.wakeUpsPerSecond, run.requestsPerSecond, run.peakMegabytes);
+        }
+
+        std::reverse (order.begin(), order.end());
     }
 
-    std::printf ("  the program above the bare window: CPU %6.2f %%\n", cpuFigures[0] - cpuFigures[1]);
-    std::printf ("Goal: at most 1 %% of one core above the bare window and 60 MB; 4 requests per tick on the default\n"
-                 "unit (peaks and mean squares, one request per direction) plus the combination page's poll (six\n"
-                 "register reads every 100 ms, whatever tab shows: 3 per tick). Under Xvfb the bare window already\n"
-                 "costs about 1.2 %%: JUCE's repaint timer falls back to 100 Hz when the display reports no refresh\n"
-                 "rate.\n");
+    for (size_t i = 0; i < programs.size(); ++i)
+        std::printf ("  median ratio of %-28s %5.2f\n", programs[i].label, median (ratios[i]));
+
+    std::printf ("Goal: the program at most 1.3 times the bare window's CPU, with the rates the program is built for:\n"
+                 "20 meter polls a second (peaks and mean squares, one request per direction: 80 requests a second)\n"
+                 "and the combination page's poll (six register reads every 100 ms, whatever tab shows: 60 a second).\n"
+                 "Under Xvfb the bare window already wakes about 100 times a second: JUCE's repaint timer falls back\n"
+                 "to 100 Hz when the display reports no refresh rate.\n");
 }
 
 struct PageRun
@@ -304,22 +403,32 @@ int main (int argc, char** argv)
 
     if (velto::test::countShownWindows ("") < 0 || (mode != "startup" && mode != "idle" && mode != "pages"))
     {
-        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds] | pages [seconds]\n");
+        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds [rounds]] | pages [seconds]\n");
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juce; // the settings file is written through JUCE
-    const std::vector<Subject> subjects = {
-        {"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto QVM-AC"}, // titled after the default unit
-        {"minimal JUCE window", VELTO_MINIMAL_WINDOW_PROGRAM, "Minimal JUCE window"},
-    };
+    const Subject panel {"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto QVM-AC"}; // titled after the default unit
+    const Subject bare {"minimal JUCE window", VELTO_MINIMAL_WINDOW_PROGRAM, "Minimal JUCE window"};
+    const auto number = [&] (int index, int fallback)
+    { return argc > index ? std::max (1, std::atoi (argv[index])) : fallback; };
 
     if (mode == "startup")
-        printStartUp (subjects, argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
+    {
+        printStartUp ({panel, bare}, number (2, 10));
+    }
     else if (mode == "pages")
-        printPageCosts (argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
+    {
+        printPageCosts (number (2, 10));
+    }
     else
-        printIdleCost (subjects, argc > 2 ? std::max (1, std::atoi (argv[2])) : 10);
+    {
+        std::vector<Subject> programs {panel};
+        if (const auto* baseline = std::getenv ("VELTO_PANEL_BASELINE_PROGRAM"); baseline != nullptr && *baseline != 0)
+            programs.push_back ({"VeltoControlPanel (baseline)", baseline, "Velto QVM-AC"});
+
+        printIdleCost (programs, bare, number (2, 10), number (3, 3));
+    }
 
     return 0;
 }

@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # The control panel's idle cost under Xvfb, next to the smallest JUCE window program
 # (minimal_window_bench):
-# - the channels tab: panel_idle_bench (the tab of the emulated unit, polled on the
+# - the whole program: panel_window_bench idle, VeltoControlPanel on the default unit's
+#   "Channels" tab with the meters moving, in rounds that alternate with the bare window:
+#   per round each one's CPU (in % of one core), the program's ratio to the bare
+#   window's CPU, thread wake-ups and driver requests per second; then the median ratio;
+# - the channels tab alone: panel_idle_bench (the tab of the emulated unit, polled on the
 #   heartbeat) with the emulator's meters still and moving, each for a while after a
-#   warm-up: CPU used (in % of one core), peak resident memory, driver requests per
-#   second and per heartbeat tick;
-# - the whole program: panel_window_bench idle (VeltoControlPanel on the default unit),
-#   then panel_window_bench pages (the program with each module page open, with the
-#   page's own requests against the rate it is built for), when they are built.
+#   warm-up: CPU used, peak resident memory, driver requests per second and per tick;
+# - each module page open: panel_window_bench pages (the page's own requests against the
+#   rate it is built for).
 #
-# Usage: bench/panel/idle_cost.sh [seconds [profile]]
-#   seconds  measuring time of each run after 5 s of warm-up (default 60)
-#   profile  the emulated unit (default "default"; see veltoemu profiles), e.g. ztq
-# The release build is taken from $VELTO_BUILD_DIR (default build/release). The runs
-# keep to private emulator, runtime and settings folders, removed at the end.
+# Usage: bench/panel/idle_cost.sh [seconds [profile [rounds]]]
+#   seconds  measuring time of each run after its warm-up (default 60)
+#   profile  the emulated unit of the channels tab alone (default "default"; see
+#            veltoemu profiles), e.g. ztq
+#   rounds   rounds of the whole program against the bare window (default 3)
+# The release build is taken from $VELTO_BUILD_DIR (default build/release). With
+# VELTO_PANEL_BASELINE_PROGRAM naming another build's VeltoControlPanel (an older one,
+# with its driver library beside it), every round measures that one too, so before and
+# after come from one run. The runs keep to private emulator, runtime and settings
+# folders, removed at the end.
 set -euo pipefail
 
 seconds=${1:-60}
 profile=${2:-default}
+rounds=${3:-3}
 warmup=5
 ticks_per_second=20 # the heartbeat's 50 ms
 
@@ -87,7 +95,12 @@ measure() {
         }'
 }
 
-echo "Idle cost over ${seconds} s after ${warmup} s of warm-up, emulated unit: $profile"
+if [ -x "$bin/panel_window_bench" ]; then
+    "$bin/panel_window_bench" idle "$seconds" "$rounds"
+    echo
+fi
+
+echo "The channels tab alone, over ${seconds} s after ${warmup} s of warm-up, emulated unit: $profile"
 printf "%-22s %-7s %8s %11s %10s %12s %14s\n" "program" "meters" "CPU %" "above bare" "peak MB" "requests/s" "requests/tick"
 bare=$(measure - minimal_window_bench)
 echo "$bare"
@@ -97,13 +110,8 @@ measure moving panel_idle_bench
 echo
 echo "Goal for the channels tab, moving meters included: at most 1 % of one core and 60 MB, and"
 echo "4 requests per tick on the default unit (peaks and mean squares, one request per direction)."
-echo "Under Xvfb a bare JUCE window already wakes 100 times a second (the display reports no"
-echo "refresh rate and JUCE's repaint timer falls back to 100 Hz): \"above bare\" is the tab's own share."
 
 if [ -x "$bin/panel_window_bench" ]; then
-    echo
-    echo "The whole program, idle:"
-    "$bin/panel_window_bench" idle "$seconds"
     echo
     "$bin/panel_window_bench" pages "$seconds"
 fi
