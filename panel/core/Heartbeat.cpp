@@ -16,90 +16,21 @@ Heartbeat::~Heartbeat()
     jassert (listeners.isEmpty());
 }
 
-namespace
-{
-// While refreshes drive the ticks, the own timer only checks now and then that they
-// still come.
-constexpr int watchPeriodMilliseconds = 1000;
-constexpr int refreshesMissingAfter = 4 * Heartbeat::periodMilliseconds;
-} // namespace
-
 void Heartbeat::start()
 {
-    if (running)
+    if (isTimerRunning())
         return;
 
     const auto now = clock();
     for (auto* listener : listeners)
         listener->lastTickTime = now;
 
-    running = true;
-    nextTickTime = now + periodMilliseconds;
-    lastRefreshTime = now;
-    startOwnTimer();
+    startTimer (periodMilliseconds);
 }
 
 void Heartbeat::stop()
 {
-    running = false;
     stopTimer();
-}
-
-void Heartbeat::startOwnTimer()
-{
-    if (running)
-        startTimer (isDrivenByDisplay() ? watchPeriodMilliseconds : periodMilliseconds);
-}
-
-void Heartbeat::addDisplayDriver()
-{
-    if (displayDrivers++ == 0)
-    {
-        lastRefreshTime = clock();
-        refreshesStopped = false;
-        startOwnTimer();
-    }
-}
-
-void Heartbeat::removeDisplayDriver()
-{
-    jassert (displayDrivers > 0);
-
-    if (displayDrivers > 0 && --displayDrivers == 0)
-        startOwnTimer();
-}
-
-void Heartbeat::displayRefreshed()
-{
-    const auto now = clock();
-    refreshInterval = juce::jlimit<juce::int64> (0, periodMilliseconds, now - lastRefreshTime);
-    lastRefreshTime = now;
-
-    if (displayDrivers == 0)
-        return;
-
-    if (refreshesStopped)
-    {
-        refreshesStopped = false;
-        startOwnTimer();
-    }
-
-    if (!running)
-        return;
-
-    // A clock set back far must not hold the ticks up.
-    if (nextTickTime - now > 2 * periodMilliseconds)
-        nextTickTime = now;
-
-    if (now + refreshInterval / 2 < nextTickTime)
-        return;
-
-    auto followingTick = nextTickTime + periodMilliseconds;
-    if (followingTick <= now)
-        followingTick = now + periodMilliseconds; // after a stall: no burst of ticks
-
-    tick();
-    nextTickTime = followingTick;
 }
 
 // JUCE's ListenerList calls its listeners from the last to the first; the heartbeat
@@ -110,23 +41,7 @@ void Heartbeat::displayRefreshed()
 // tick allocates nothing.
 void Heartbeat::timerCallback()
 {
-    if (isDrivenByDisplay())
-    {
-        if (clock() - lastRefreshTime < refreshesMissingAfter)
-            return;
-
-        // The refreshes stopped: the own timer takes the ticks back until they come again.
-        refreshesStopped = true;
-        startOwnTimer();
-    }
-
-    tick();
-}
-
-void Heartbeat::tick()
-{
     const auto now = clock();
-    nextTickTime = now + periodMilliseconds;
     const auto depth = activeTicks.size();
     activeTicks.add ({0, listeners.size()});
 

@@ -15,12 +15,6 @@ class ScopedHeartbeatListener;
     with the time since they last accepted one, and decide for themselves whether to
     act. One timer serves every view, however many there are.
 
-    While a window shows the views, its display's refreshes can drive the ticks
-    instead of the heartbeat's own timer (addDisplayDriver, displayRefreshed): the
-    ticks keep their period on average, but the polls and the repaints they cause
-    then go out with a refresh the window wakes for anyway, rather than waking the
-    program twenty more times a second.
-
     The heartbeat starts in its constructor. It must outlive every listener registered
     with it. Everything runs on the message thread.
 */
@@ -51,41 +45,14 @@ public:
     void stop();
 
     /** True between start() and stop(). */
-    bool isRunning() const noexcept { return running; }
+    bool isRunning() const noexcept { return isTimerRunning(); }
 
     /** One tick: reads the clock once and calls every listener in the order they
         registered. A listener removed during the tick (by itself or by another
         listener) is not called afterwards; one added during the tick waits for the
         next. The timer calls this; tests call it directly to drive ticks.
-
-        While display refreshes drive the ticks, the timer only checks that they keep
-        coming: after four periods without one, the heartbeat ticks and goes back to
-        its own timer until a refresh comes again.
     */
     void timerCallback() override;
-
-    //==============================================================================
-    /** Hands the ticks to the refreshes of a display (see displayRefreshed). Each call
-        needs a removeDisplayDriver(); the refreshes drive the ticks while there is at
-        least one.
-    */
-    void addDisplayDriver();
-
-    /** Ends what addDisplayDriver() began; with none left the own timer ticks again. */
-    void removeDisplayDriver();
-
-    /** True while display refreshes drive the ticks: there is a display driver and its
-        refreshes keep coming.
-    */
-    bool isDrivenByDisplay() const noexcept { return displayDrivers > 0 && !refreshesStopped; }
-
-    /** A refresh of the display the views show on. While display refreshes drive the
-        ticks, a running heartbeat ticks on the first refresh that comes no more than
-        half a refresh interval before the tick is due; the next tick is then due one
-        period after this one was, so the ticks keep their rate on average. After a
-        stall the next tick is due one period from now.
-    */
-    void displayRefreshed();
 
     /** The number of registered listeners. */
     int getNumListeners() const noexcept { return listeners.size(); }
@@ -101,13 +68,8 @@ private:
     void addListener (ScopedHeartbeatListener& listener);
     void removeListener (ScopedHeartbeatListener& listener);
     void callListener (juce::int64 now, ScopedHeartbeatListener& listener);
-    void tick();
-    void startOwnTimer();
 
     WallClock clock;
-    bool running = false, refreshesStopped = false;
-    int displayDrivers = 0;
-    juce::int64 nextTickTime = 0, lastRefreshTime = 0, refreshInterval = 0;
     juce::Array<ScopedHeartbeatListener*> listeners;
     juce::Array<TickPosition> activeTicks;
 

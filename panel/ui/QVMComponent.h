@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ChannelsTabComponent.h"
-#include "HeartbeatDisplayLink.h"
 #include "MovingMouseTooltips.h"
 #include "SettingsComponent.h"
 #include "StatusBar.h"
@@ -30,10 +29,8 @@ class Controller;
 
     On every heartbeat the panel reads the meters and, on a ZTQ unit, the unit's
     "device status" once: the amplifier flags go to the output strips, the word-clock
-    rate to the settings page. A failed read raises no alarm and shows "N/A". While
-    the panel is on a window, the window's refreshes drive the heartbeat, so the polls
-    and the repaints they cause cost no wake-ups of their own; the tooltip window
-    exists only while the mouse moves over the panel.
+    rate to the settings page. A failed read raises no alarm and shows "N/A". The
+    tooltip window exists only while the mouse moves over the panel.
 
     Message thread only.
 */
@@ -91,7 +88,6 @@ private:
     void comboBoxChanged (juce::ComboBox*) override;
     void restoreTab (const juce::String& name);
 
-    HeartbeatDisplayLink displayLink{*this, getHeartbeat()};
     MovingMouseTooltips tooltips{*this};
     SettingsComponent settingsPage;
     std::unique_ptr<ChannelsTabComponent> channelsTab;

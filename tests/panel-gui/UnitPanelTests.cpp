@@ -208,29 +208,6 @@ TEST (UnitPanel, IdleRequestsPerBeat)
     }
 }
 
-// On a window, the window's refreshes drive the heartbeat at its own rate (the timer
-// only watches them); without the window its own timer beats again.
-TEST (UnitPanel, WindowRefreshesDriveTheHeartbeat)
-{
-    ShellWindow shell ({"default:slots=aa"});
-    auto& heartbeat = shell.program().getHeartbeat();
-    ASSERT_TRUE (pumpUntil ([&heartbeat]
-                            { return heartbeat.isDrivenByDisplay(); }));
-    EXPECT_EQ (heartbeat.getTimerInterval(), 1000);
-
-    BeatCounter counter (heartbeat);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (pumpUntil ([&counter]
-                            { return counter.beats >= 41; }));
-    const auto perSecond = 40.0 / ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-    EXPECT_LE (perSecond, 21.0);
-    EXPECT_GE (perSecond, 10.0); // a busy machine delays refreshes and timers alike
-
-    shell.closeWindow();
-    EXPECT_FALSE (heartbeat.isDrivenByDisplay());
-    EXPECT_EQ (heartbeat.getTimerInterval(), Heartbeat::periodMilliseconds);
-}
-
 // The beat's one "device status" record reaches the output strips and the word-clock
 // row; a failed read shows "N/A" on that beat and raises no alarm.
 TEST (UnitPanel, DeviceStatusOncePerBeat)
