@@ -619,7 +619,7 @@ SessionDocumentActions& Commander::getDocumentActions()
 FirmwareFileChooser& Commander::getFileChooser()
 {
     if (fileChooser == nullptr)
-        fileChooser = FirmwareFileChooser::createNative();
+        fileChooser = FirmwareFileChooser::createDialog();
 
     return *fileChooser;
 }

@@ -64,6 +64,18 @@ void CustomLookAndFeel::applySkinColours()
     setColour (ListBox::outlineColourId, Colour (0xffcccccc));
     setColour (TableHeaderComponent::textColourId, Colour (0xffe6e6e6));
     setColour (TableHeaderComponent::backgroundColourId, Colour (0xff404040));
+
+    // The file and folder dialogs sit on the alert windows' dark background: the light
+    // scheme's near-black title and names would vanish there.
+    setColour (FileChooserDialogBox::titleTextColourId, skin (id.MenuTextColor));
+    setColour (DirectoryContentsDisplayComponent::textColourId, skin (id.EditorTextColor));
+    setColour (DirectoryContentsDisplayComponent::highlightColourId, skin (id.ButtonOnColor));
+    setColour (DirectoryContentsDisplayComponent::highlightedTextColourId, skin (id.ButtonOnTextColor));
+    setColour (FileBrowserComponent::currentPathBoxBackgroundColourId, skin (id.EditorBackgroundColor));
+    setColour (FileBrowserComponent::currentPathBoxTextColourId, skin (id.EditorTextColor));
+    setColour (FileBrowserComponent::currentPathBoxArrowColourId, skin (id.EditorTextColor));
+    setColour (FileBrowserComponent::filenameBoxBackgroundColourId, skin (id.EditorBackgroundColor));
+    setColour (FileBrowserComponent::filenameBoxTextColourId, skin (id.EditorTextColor));
 }
 
 void CustomLookAndFeel::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour, bool isOpen, bool)
