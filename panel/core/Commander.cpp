@@ -611,7 +611,7 @@ FirmwareJobs& Commander::getFirmwareJobs()
 SessionDocumentActions& Commander::getDocumentActions()
 {
     if (documentActions == nullptr)
-        documentActions = SessionDocumentActions::createFramework();
+        documentActions = SessionDocumentActions::createWithDialogs (controller.getTaskQueue());
 
     return *documentActions;
 }

@@ -1,9 +1,13 @@
-// The program's file and folder dialogs on the display, used as a user would: an entry
-// highlighted in the list, a name typed into the file box, then a click on the button.
+// The program's file and folder dialogs on the display, used as a user would (an entry
+// highlighted in the list, a name typed into the file box, then a click on the button),
+// and the session document's operations that ask through them.
+#include "panel/core/SessionDocumentActions.h"
 #include "panel/ui/CustomLookAndFeel.h"
 #include "panel/ui/FileDialog.h"
 
+#include "helpers/ControllerTestSupport.h"
 #include "helpers/GuiTestSupport.h"
+#include "helpers/ScopedEnvironment.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
 
@@ -11,6 +15,8 @@
 
 #include <optional>
 
+using velto::test::currentBox;
+using velto::test::pumpPending;
 using velto::test::pumpUntil;
 
 namespace
@@ -86,6 +92,33 @@ struct ShownDialog
     FileDialog dialog;
     std::optional<juce::File> answer;
 };
+
+/** Stands in for the file dialogs of the document operations: records what each was
+    asked to show and answers with a chosen file (none: cancelled).
+*/
+struct RecordedDialogs
+{
+    SessionDocumentActions::ChooseFile chooser()
+    {
+        return [this] (const FileDialog::Options& options, FileDialog::Callback onChosen)
+        {
+            asked.push_back (options);
+            onChosen (answer);
+        };
+    }
+
+    std::vector<FileDialog::Options> asked;
+    juce::File answer;
+};
+
+/** A box's message (its description is the title, ". " and the message). */
+juce::String shownBoxMessage()
+{
+    pumpUntil ([]
+               { return currentBox() != nullptr; },
+               2000);
+    return currentBox() != nullptr ? currentBox()->getDescription().fromFirstOccurrenceOf (". ", false, false) : juce::String();
+}
 } // namespace
 
 //==============================================================================
@@ -132,4 +165,133 @@ TEST (FileDialog, TypedNameWinsOverTheHighlightedEntry)
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+//==============================================================================
+// Save As proposes "unnamed" in a folder that exists: beside the last session file while
+// its folder is there, else in the documents folder when there is one, else at home.
+// The open dialog starts at the last session file and offers the unit's session files.
+TEST (SessionDocumentDialogs, DialogsStartInAFolderThatExists)
+{
+    velto::test::TempFolder home;
+    velto::test::ScopedEnvironmentVariable homeVariable ("HOME", home.getPath());
+    velto::test::TestController controller ({"default:slots=a-"});
+    auto& document = *controller->getSession().getDocument();
+    RecordedDialogs dialogs;
+    auto actions = SessionDocumentActions::createWithDialogs (controller->getTaskQueue(), dialogs.chooser());
+
+    const juce::File homeFolder (juce::String (home.getPath()));
+    const auto documents = homeFolder.getChildFile ("Documents"), sessions = homeFolder.getChildFile ("sessions");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        juce::File folder;
+    };
+
+    const Case cases[] = {
+        {"fresh home", [] {}, homeFolder},
+        {"documents folder", [&]
+         { documents.createDirectory(); },
+         documents},
+        {"last session file", [&]
+         {
+             sessions.createDirectory();
+             document.setLastDocumentOpened (sessions.getChildFile ("bench.qvmsession"));
+         },
+         sessions},
+        {"folder of the last session file gone", [&]
+         { sessions.deleteRecursively(); },
+         documents},
+    };
+
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        actions->saveAsInteractive (document, [] (SessionDocumentActions::SaveResult) {});
+        ASSERT_FALSE (dialogs.asked.empty());
+        const auto asked = dialogs.asked.back();
+
+        EXPECT_EQ (asked.purpose, FileDialog::Purpose::saveFile);
+        EXPECT_EQ (asked.title, "Save settings");
+        EXPECT_TRUE (asked.warnAboutOverwriting);
+        EXPECT_EQ (asked.start.getFullPathName(), c.folder.getChildFile ("unnamed.qvmsession").getFullPathName()) << c.name;
+        EXPECT_TRUE (asked.start.getParentDirectory().isDirectory()) << c.name;
+    }
+
+    const auto last = makeFile (sessions.getChildFile ("bench.qvmsession"));
+    actions->loadFromUserSpecifiedFile (document, [] (juce::Result) {});
+    const auto asked = dialogs.asked.back();
+    EXPECT_EQ (asked.purpose, FileDialog::Purpose::openFile);
+    EXPECT_EQ (asked.title, "Load settings");
+    EXPECT_EQ (asked.start, last);
+    EXPECT_EQ (asked.patterns, "*.qvmsession;*.QVM-A1");
+}
+
+// What Save As does with the chosen file: a failed write says which file it could not
+// write (the document, without a file yet, has no name to quote); a name without an
+// extension gets the document's, and then asks before it replaces a file.
+TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
+{
+    velto::test::TestController controller ({"default:slots=a-"});
+    auto& document = *controller->getSession().getDocument();
+    RecordedDialogs dialogs;
+    auto actions = SessionDocumentActions::createWithDialogs (controller->getTaskQueue(), dialogs.chooser());
+    velto::test::TempFolder folder;
+    const juce::File sessions (juce::String (folder.getPath()));
+    const auto taken = makeFile (sessions.getChildFile ("taken.qvmsession"));
+    const auto missing = sessions.getChildFile ("missing/new.qvmsession");
+
+    using Result = juce::FileBasedDocument::SaveResult;
+
+    struct Case
+    {
+        juce::File chosen;
+        juce::String overwriteAnswer; ///< the button pressed in the question; none asked when empty
+        Result result;
+        juce::File written;            ///< the file that holds the session afterwards, if any
+        juce::String warning;          ///< the warning box shown, if any
+    };
+
+    const Case cases[] = {
+        {missing, {}, juce::FileBasedDocument::failedToWriteToFile, {}, "Unable to save '" + missing.getFullPathName() + "'"},
+        {sessions.getChildFile ("bench.qvmsession"), {}, juce::FileBasedDocument::savedOk, sessions.getChildFile ("bench.qvmsession"), {}},
+        {sessions.getChildFile ("plain"), {}, juce::FileBasedDocument::savedOk, sessions.getChildFile ("plain.qvmsession"), {}},
+        {sessions.getChildFile ("taken"), "Cancel", juce::FileBasedDocument::userCancelledSave, {}, {}},
+        {sessions.getChildFile ("taken"), "Overwrite", juce::FileBasedDocument::savedOk, taken, {}},
+        {{}, {}, juce::FileBasedDocument::userCancelledSave, {}, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        std::optional<Result> result;
+        dialogs.answer = c.chosen;
+        actions->saveAsInteractive (document, [&result] (Result r)
+                                    { result = r; });
+
+        if (c.overwriteAnswer.isNotEmpty())
+        {
+            ASSERT_EQ (shownBoxMessage(), "There's already a file called: " + taken.getFullPathName() + "\n\nAre you sure you want to overwrite it?");
+            ASSERT_TRUE (velto::test::answerShownBox (c.overwriteAnswer));
+        }
+
+        pumpUntil ([&result]
+                   { return result.has_value(); });
+        EXPECT_EQ (result, std::optional<Result> (c.result)) << c.chosen.getFullPathName();
+
+        if (c.written != juce::File())
+        {
+            EXPECT_EQ (document.getFile(), c.written);
+            EXPECT_TRUE (c.written.loadFileAsString().contains ("QVMModel=")) << c.written.getFullPathName();
+        }
+
+        if (c.warning.isNotEmpty())
+        {
+            EXPECT_EQ (shownBoxMessage(), c.warning);
+            velto::test::answerShownBox ("Close");
+        }
+
+        EXPECT_EQ (currentBox(), nullptr) << c.chosen.getFullPathName();
+    }
 }
