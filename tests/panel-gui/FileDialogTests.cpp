@@ -1,9 +1,14 @@
 // The program's file and folder dialogs on the display, used as a user would (an entry
 // highlighted in the list, a name typed into the file box, then a click on the button),
 // and the session document's operations that ask through them.
+#include "ShellWindow.h"
+
+#include "panel/core/CommandIds.h"
 #include "panel/core/SessionDocumentActions.h"
+#include "panel/core/ThreadedModalDialogTask.h"
 #include "panel/ui/CustomLookAndFeel.h"
 #include "panel/ui/FileDialog.h"
+#include "panel/ui/FolderPropertyComponent.h"
 
 #include "helpers/ControllerTestSupport.h"
 #include "helpers/GuiTestSupport.h"
@@ -294,4 +299,90 @@ TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
 
         EXPECT_EQ (currentBox(), nullptr) << c.chosen.getFullPathName();
     }
+}
+
+//==============================================================================
+// Pictures of each dialog as the program shows it, for review by eye
+// (test-artifacts/screenshots/dialogs): open and save a session, choose a folder, choose
+// a firmware image, and a progress dialog over the main window with a module's progress
+// in the status bar.
+TEST (DialogPictures, EveryDialog)
+{
+    velto::test::TempFolder home;
+    velto::test::ScopedEnvironmentVariable homeVariable ("HOME", home.getPath());
+    const juce::File homeFolder (juce::String (home.getPath()));
+    const auto sessions = homeFolder.getChildFile ("Documents");
+    const auto images = homeFolder.getChildFile ("firmware");
+
+    for (const auto* name : {"bench.qvmsession", "line-check.qvmsession", "production.qvmsession"})
+        makeFile (sessions.getChildFile (name));
+
+    for (const auto* name : {"qvm_4838.bin", "qvm_5038.bin"})
+        makeFile (images.getChildFile (name));
+
+    homeFolder.getChildFile ("logs").createDirectory();
+
+    velto::test::ShellWindow shell ({"default"});
+    shell.waitForModuleReads();
+    auto& program = shell.program();
+    auto& commander = program.getCommander();
+    commander.setDocumentActions (SessionDocumentActions::createWithDialogs (program.getTaskQueue()));
+    commander.setFileChooser (FirmwareFileChooser::createDialog());
+    program.getSession().getDocument()->setLastDocumentOpened (sessions.getChildFile ("line-check.qvmsession"));
+    program.getSettingsTree().setProperty (getIdentifierTable().LastFolder, images.getFullPathName(), nullptr);
+
+    FolderPropertyComponent folderRow (juce::Value (homeFolder.getFullPathName()), "Log directory");
+
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"open", [&]
+         { commander.getCommandManager().invokeDirectly (CommandIds::openSession, false); }},
+        {"save", [&]
+         { commander.getCommandManager().invokeDirectly (CommandIds::saveSessionAs, false); }},
+        {"folder", [&]
+         { folderRow.browse(); }},
+        {"firmware-image", [&]
+         { commander.getCommandManager().invokeDirectly (CommandIds::downloadFirmware, false); }},
+    };
+
+    for (const auto& [name, open] : dialogs)
+    {
+        open();
+        ASSERT_TRUE (pumpUntil ([]
+                                { return dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)) != nullptr; }))
+            << name;
+        auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        velto::test::pumpMessages (400); // the folder is read on the browser's thread
+        EXPECT_TRUE (velto::test::writeSnapshot (*dialog, juce::String ("dialogs/") + name + ".png").existsAsFile()) << name;
+
+        auto* cancel = findChild<juce::TextButton> (*dialog, [] (juce::TextButton& b)
+                                                    { return b.getButtonText() == "Cancel"; });
+        ASSERT_NE (cancel, nullptr);
+        cancel->triggerClick();
+        ASSERT_TRUE (pumpUntil ([]
+                                { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }))
+            << name;
+    }
+
+    // A firmware task's dialog over the main window, while the QVM-C module's slot reports
+    // its own progress in the status bar.
+    using DialogTask = velto::test::GatedTask<ThreadedModalDialogTask>;
+    DialogTask::Ptr task = new DialogTask ([] (DialogTask& self)
+                                           {
+                                               self.setStatusMessage ("Writing firmware...");
+                                               self.setProgress (0.42);
+                                               self.waitCooperatively(); },
+                                           "Downloading firmware...", nullptr);
+    program.getTaskQueue().addTask (task.get());
+    auto slot = program.getTaskQueue().getModuleState (1);
+    slot.setProperty (ThreadedTask::runningProperty, true, nullptr);
+    slot.setProperty (ThreadedTask::progressProperty, 0.69, nullptr);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return task->getProgressBar().getProgressText() == "42%"; }));
+    velto::test::pumpMessages (200);
+    EXPECT_TRUE (velto::test::writeSnapshot (*shell.window, "dialogs/progress.png").existsAsFile());
+
+    task->letGo();
+    slot.setProperty (ThreadedTask::runningProperty, false, nullptr);
+    pumpUntil ([&]
+               { return !program.getTaskQueue().hasCurrentTask(); });
 }
