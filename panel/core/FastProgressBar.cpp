@@ -2,6 +2,15 @@
 
 #include "ThreadedTask.h"
 
+namespace
+{
+/** Black on a light part of the bar, white on a dark one. */
+juce::Colour textColourOn (juce::Colour part)
+{
+    return part.getPerceivedBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white;
+}
+} // namespace
+
 FastProgressBar::FastProgressBar (juce::ValueTree tree)
     : juce::ProgressBar (value),
       stateTree (std::move (tree))
@@ -24,11 +33,6 @@ void FastProgressBar::setProgress (double newValue)
 juce::String FastProgressBar::getProgressText() const
 {
     return juce::String (juce::roundToInt (value * 100.0)) + "%";
-}
-
-juce::Colour FastProgressBar::getTextColourOn (juce::Colour background)
-{
-    return background.getPerceivedBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white;
 }
 
 void FastProgressBar::paint (juce::Graphics& g)
@@ -57,7 +61,7 @@ void FastProgressBar::paintProgressText (juce::Graphics& g) const
 
         const juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (area);
-        g.setColour (getTextColourOn (colour));
+        g.setColour (textColourOn (colour));
         g.drawText (getProgressText(), bounds, juce::Justification::centred, false);
     }
 }

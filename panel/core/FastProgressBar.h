@@ -19,10 +19,12 @@ struct FastProgressBarValue
 
     It shows the tree's "Progress" (at most 1.0; no lower bound) as a bar with the
     rounded percentage, e.g. "42%", and is visible exactly while the tree's "Running" is
-    true (read at construction, then followed). The percentage is black or white,
-    whichever reads on the part of the bar it is drawn over: the filled part
-    (ProgressBar::foregroundColourId) or the track (ProgressBar::backgroundColourId). Changes in trees below the bound tree
+    true (read at construction, then followed). Changes in trees below the bound tree
     move it too, so a bar bound to the task queue's tree follows its module children.
+
+    The percentage is black or white, whichever reads on the part of the bar it is
+    drawn over: the filled part (ProgressBar::foregroundColourId) or the track
+    (ProgressBar::backgroundColourId).
 
     Progress is pushed: the bar repaints when a value arrives, and never polls on a timer
     as the framework's bar does. Tree changes must happen on the message thread (tasks
@@ -46,9 +48,6 @@ public:
 
     /** The text the bar draws: the value as a rounded percentage, e.g. "42%". */
     juce::String getProgressText() const;
-
-    /** The text colour on a part of the bar: black on a light colour, white on a dark one. */
-    static juce::Colour getTextColourOn (juce::Colour background);
 
 protected:
     void paint (juce::Graphics&) override;

@@ -4,6 +4,19 @@
 
 namespace
 {
+/** The folder the dialogs start in: that of the document's file, else that of the last
+    session file, when it exists; else the documents folder when it exists; else home.
+*/
+juce::File getStartFolder (Session::Document& document)
+{
+    for (const auto& file : {document.getFile(), document.getLastDocumentOpened()})
+        if (file != juce::File() && file.getParentDirectory().isDirectory())
+            return file.getParentDirectory();
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 class DialogDocumentActions : public SessionDocumentActions
 {
 public:
@@ -163,14 +176,4 @@ private:
 std::unique_ptr<SessionDocumentActions> SessionDocumentActions::createWithDialogs (TaskQueue& boxes, ChooseFile chooseFile)
 {
     return std::make_unique<DialogDocumentActions> (boxes, std::move (chooseFile));
-}
-
-juce::File SessionDocumentActions::getStartFolder (Session::Document& document)
-{
-    for (const auto& file : {document.getFile(), document.getLastDocumentOpened()})
-        if (file != juce::File() && file.getParentDirectory().isDirectory())
-            return file.getParentDirectory();
-
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }

@@ -65,10 +65,4 @@ public:
         reading "Unable to save '<full path>'"; a failed load shows the framework's box.
     */
     static std::unique_ptr<SessionDocumentActions> createWithDialogs (TaskQueue& boxes, ChooseFile chooseFile = {});
-
-    /** The folder the dialogs start in: that of the document's file, else that of the last
-        session file, when it exists; else the documents folder when it exists; else the
-        home folder.
-    */
-    static juce::File getStartFolder (Session::Document& document);
 };

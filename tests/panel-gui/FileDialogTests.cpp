@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 using velto::test::currentBox;
 using velto::test::pumpPending;
@@ -299,6 +300,49 @@ TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
 
         EXPECT_EQ (currentBox(), nullptr) << c.chosen.getFullPathName();
     }
+}
+
+// Before the program ends or starts anew: a document with unsaved changes is offered
+// for saving under its own name; "Save" writes its file, the other answers write nothing.
+TEST (SessionDocumentDialogs, UnsavedChangesAreOfferedForSaving)
+{
+    velto::test::TestController controller ({"default:slots=a-"});
+    auto& document = *controller->getSession().getDocument();
+    RecordedDialogs dialogs;
+    auto actions = SessionDocumentActions::createWithDialogs (controller->getTaskQueue(), dialogs.chooser());
+    velto::test::TempFolder folder;
+    const auto file = makeFile (juce::File (juce::String (folder / "bench.qvmsession")));
+    document.setFile (file);
+
+    using Result = juce::FileBasedDocument::SaveResult;
+
+    const std::tuple<bool, juce::String, Result, bool> cases[] = {
+        {false, {}, juce::FileBasedDocument::savedOk, false},
+        {true, "Cancel", juce::FileBasedDocument::userCancelledSave, false},
+        {true, "Discard changes", juce::FileBasedDocument::savedOk, false},
+        {true, "Save", juce::FileBasedDocument::savedOk, true},
+    };
+
+    for (const auto& [changed, button, expected, written] : cases)
+    {
+        document.setChangedFlag (changed);
+        std::optional<Result> result;
+        actions->saveIfNeededAndUserAgrees (document, [&result] (Result r)
+                                            { result = r; });
+
+        if (button.isNotEmpty())
+        {
+            EXPECT_EQ (shownBoxMessage(), "Do you want to save the changes to \"bench\"?");
+            ASSERT_TRUE (velto::test::answerShownBox (button));
+        }
+
+        pumpUntil ([&result]
+                   { return result.has_value(); });
+        EXPECT_EQ (result, std::optional<Result> (expected)) << button;
+        EXPECT_EQ (file.loadFileAsString().contains ("QVMModel="), written) << button;
+    }
+
+    EXPECT_TRUE (dialogs.asked.empty());
 }
 
 //==============================================================================
