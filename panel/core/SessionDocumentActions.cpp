@@ -51,7 +51,7 @@ public:
         };
 
         juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Closing document...",
-                                               "Do you want to save the changes to \"" + document.getDocumentTitle() + "\"?",
+                                               "Do you want to save the changes to \"" + getNameOf (document) + "\"?",
                                                "Save", "Discard changes", "Cancel", nullptr,
                                                juce::ModalCallbackFunction::create (std::move (onAnswered)));
     }
@@ -98,10 +98,16 @@ public:
     }
 
 private:
-    static juce::File proposeSaveFile (Session::Document& document)
+    /** The document's title, or "unnamed" for a document without a file. */
+    static juce::String getNameOf (Session::Document& document)
     {
         const auto title = juce::File::createLegalFileName (document.getDocumentTitle());
-        const auto name = title.isNotEmpty() ? title : juce::String ("unnamed");
+        return title.isNotEmpty() ? title : juce::String ("unnamed");
+    }
+
+    static juce::File proposeSaveFile (Session::Document& document)
+    {
+        const auto name = getNameOf (document);
 
         // As the framework suggests: the document's extension, and a name no file has yet.
         return getStartFolder (document).getChildFile (name).withFileExtension (document.getFileExtension()).getNonexistentSibling (true);
