@@ -359,8 +359,20 @@ public:
     /** Remembers the file for the selected unit's model in the settings tree. */
     void setLastDocumentOpened (const juce::File& file) override;
 
+    /** The titles of the dialogs that open and save session files. */
+    static constexpr const char* loadDialogTitle = "Load settings";
+    static constexpr const char* saveDialogTitle = "Save settings";
+
+    /** The extension a file name chosen without one gets. */
+    const juce::String& getFileExtension() const noexcept { return fileExtension; }
+
+    /** The files the open dialog offers. */
+    const juce::String& getFileWildcard() const noexcept { return fileWildcard; }
+
 private:
     Session& session;
+    const juce::String fileExtension, fileWildcard;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Document)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Document)
 };

@@ -19,8 +19,10 @@ const juce::String bufferSizeOutOfRange ("ASIO buffer size out of range");
 
 //==============================================================================
 Session::Document::Document (Session& owner, const juce::String& extension, const juce::String& wildcard)
-    : juce::FileBasedDocument (extension, wildcard, "Load settings", "Save settings"),
-      session (owner)
+    : juce::FileBasedDocument (extension, wildcard, loadDialogTitle, saveDialogTitle),
+      session (owner),
+      fileExtension (extension),
+      fileWildcard (wildcard)
 {
 }
 

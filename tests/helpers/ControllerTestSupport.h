@@ -60,7 +60,7 @@ struct ScriptedDocumentActions : SessionDocumentActions
         cancel   ///< "save changes?": cancel
     };
 
-    void saveIfNeededAndUserAgrees (juce::FileBasedDocument& document, SaveCallback callback) override
+    void saveIfNeededAndUserAgrees (Session::Document& document, SaveCallback callback) override
     {
         ++prompts;
 
@@ -74,7 +74,7 @@ struct ScriptedDocumentActions : SessionDocumentActions
             callback (juce::FileBasedDocument::userCancelledSave);
     }
 
-    void save (juce::FileBasedDocument& document, SaveCallback callback) override
+    void save (Session::Document& document, SaveCallback callback) override
     {
         if (document.getFile() == juce::File())
             document.setFile (fileToChoose);
@@ -82,17 +82,17 @@ struct ScriptedDocumentActions : SessionDocumentActions
         callback (document.save (false, false));
     }
 
-    void saveAsInteractive (juce::FileBasedDocument& document, SaveCallback callback) override
+    void saveAsInteractive (Session::Document& document, SaveCallback callback) override
     {
         callback (document.saveAs (fileToChoose, false, false, false));
     }
 
-    void loadFromUserSpecifiedFile (juce::FileBasedDocument& document, LoadCallback callback) override
+    void loadFromUserSpecifiedFile (Session::Document& document, LoadCallback callback) override
     {
         callback (fileToChoose == juce::File() ? juce::Result::fail ("cancelled") : document.loadFrom (fileToChoose, false));
     }
 
-    juce::Result loadFrom (juce::FileBasedDocument& document, const juce::File& file) override
+    juce::Result loadFrom (Session::Document& document, const juce::File& file) override
     {
         return document.loadFrom (file, false);
     }

@@ -20,6 +20,13 @@ TEST (CustomLookAndFeel, TurnsTheLightSchemeDarkWithSkinColours)
         {juce::PopupMenu::headerTextColourId, 0xffe0e0e0},
         {juce::TabbedButtonBar::tabTextColourId, 0xffeeeeee},
         {juce::TableHeaderComponent::backgroundColourId, 0xff404040},
+        // The file dialogs: light text on the dark window, the skin's selection and boxes.
+        {juce::FileChooserDialogBox::titleTextColourId, 0xffffffff},
+        {juce::DirectoryContentsDisplayComponent::textColourId, 0xffffffff},
+        {juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff6eecfc},
+        {juce::DirectoryContentsDisplayComponent::highlightedTextColourId, 0xff111111},
+        {juce::FileBrowserComponent::currentPathBoxTextColourId, 0xffffffff},
+        {juce::FileBrowserComponent::filenameBoxBackgroundColourId, 0xff202020},
     };
 
     for (const auto& c : cases)
