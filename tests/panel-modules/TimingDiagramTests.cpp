@@ -132,6 +132,21 @@ TEST (TimingDiagram, DrawsTheFramingsEdgeCases)
              EXPECT_EQ (p.firstBitStripes[0], juce::Rectangle<float> (217.5f, 0.0f, 30.0f, 200.0f));
              EXPECT_EQ (p.firstBitStripes[1].getX(), 217.5f + 1920.0f);
          }},
+        {"128 bits per frame, 32 per word, source: four boxes a frame",
+         [&] (auto& control, auto&)
+         {
+             control.setProperty (ids.CLOCK_SINK, false, nullptr);
+             control.setProperty (ids.BitsPerFrame, 128, nullptr);
+         },
+         [] (const Picture& p)
+         {
+             ASSERT_GE (p.firstBitStripes.size(), 2u);
+             EXPECT_EQ (p.firstBitStripes[1].getX() - p.firstBitStripes[0].getX(), 128 * 30.0f);
+             const auto slots = visibleSlots (p.output);
+             ASSERT_GE (slots.size(), 5u);
+             for (size_t i = 0; i < 5; ++i)
+                 EXPECT_EQ (slots[i], std::make_pair (217.5f + 960.0f * (float) i, (int) i % 4 + 1)) << i;
+         }},
         {"256 bits per frame, 24 per word: ten boxes, then 16 bits empty",
          [&] (auto& control, auto&)
          { control.setProperty (ids.BitsPerWord, 24, nullptr); },
