@@ -32,6 +32,15 @@ juce::String waitForBox (int limitMilliseconds = 20000)
     return currentBox() != nullptr ? messageOf (*currentBox()) : juce::String();
 }
 
+/** The message of the box up once the work under way has settled (a box waits behind a
+    module read, say), or "" when none came.
+*/
+juce::String boxOnceSettled (velto::test::TestController& controller)
+{
+    EXPECT_TRUE (controller.waitUntilSettled());
+    return currentBox() != nullptr ? messageOf (*currentBox()) : juce::String();
+}
+
 /** A window on the desktop with the given name (a task's dialog is named after its title). */
 juce::Component* findWindowNamed (const juce::String& name)
 {
@@ -126,7 +135,7 @@ TEST (FirmwarePrompts, UnitVersionTable)
         PromptFixture fixture ({c.profile}, c.autoUpdate);
         fixture.firmware().checkFirmwareVersions();
 
-        EXPECT_EQ (waitForBox (c.question.isEmpty() ? 300 : 20000), c.question) << c.profile;
+        EXPECT_EQ (boxOnceSettled (fixture.controller), c.question) << c.profile;
 
         if (currentBox() != nullptr)
         {
@@ -153,7 +162,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Update");
     ASSERT_EQ (waitForBox(), disconnectQuestion);
     answer ("Stop");
-    EXPECT_EQ (waitForBox (300), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
     EXPECT_FALSE (fixture.controller->getTaskQueue().hasCurrentTask());
     EXPECT_EQ (watch.get().total(), 0);
 
@@ -179,7 +188,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Close");
 
     // The re-check found the unit up to date.
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 // The end of an operation: its log line, the box with its icon, a refresh of the
@@ -201,7 +210,7 @@ TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
     answer ("Close");
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 
     fixture.firmware().firmwareDone ("Firmware file too small", "Firmware update complete.");
     ASSERT_EQ (waitForBox(), "Firmware file too small");
@@ -212,7 +221,7 @@ TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
     // of the operation run the check.
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 // After a failed download the check runs again; once the unit is listed again (the
@@ -246,7 +255,7 @@ TEST (FirmwarePrompts, TDMVersionTable)
     {
         PromptFixture fixture ({"tdm"}, true, [v = version] (velto::emu::Emulator& emu)
                                { emu.setModuleRegister (1, 0, 0, v); });
-        EXPECT_EQ (waitForBox (asks ? 20000 : 1500), asks ? tdmQuestion : juce::String()) << version;
+        EXPECT_EQ (boxOnceSettled (fixture.controller), asks ? tdmQuestion : juce::String()) << version;
 
         if (currentBox() != nullptr)
             answer ("Don't update");
@@ -254,7 +263,7 @@ TEST (FirmwarePrompts, TDMVersionTable)
 
     PromptFixture off ({"tdm"}, false, [] (velto::emu::Emulator& emu)
                        { emu.setModuleRegister (1, 0, 0, 0x0227); });
-    EXPECT_EQ (waitForBox (1500), "");
+    EXPECT_EQ (boxOnceSettled (off.controller), "");
 }
 
 // "Update" writes the built-in image to the unit the question was about, even when another
@@ -301,7 +310,7 @@ TEST (FirmwarePrompts, TDMQuestionWaitsForTheEndOfTheRead)
     pumpUntil ([&]
                { return !tdm->isReadingRegisters(); });
     EXPECT_EQ (tdm->getFirmwareVersion(), 0x0300);
-    EXPECT_EQ (waitForBox (1500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 //==============================================================================
