@@ -27,8 +27,8 @@
 #include "helpers/ScopedEnvironment.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
-#include "tests/cli/ProcessRunner.h"
-#include "tests/panel-app/ProgramProcess.h"
+#include "helpers/ProcessRunner.h"
+#include "helpers/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
