@@ -56,6 +56,21 @@ target_include_directories (velto_version PUBLIC "${velto_version_folder}")
 set (CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set (CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 
+# The control panel's library and its tests are many sources that each compile most of
+# JUCE's headers; joined in batches they compile several times faster.
+option (VELTO_UNITY_BUILD "Compile the control panel and its tests in batches of sources" ON)
+
+# velto_join_sources (target): compiles the target's sources in batches of eight. Names
+# local to a source must then differ from those of the others. The compiler takes a
+# joined source for a header, and would warn of every test fixture in an anonymous
+# namespace.
+function (velto_join_sources target)
+    if (VELTO_UNITY_BUILD)
+        set_target_properties (${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        target_compile_options (${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # velto_folder_wanted (name result): whether a folder takes part in this build (see VELTO_ONLY).
 function (velto_folder_wanted name result)
     if (NOT VELTO_ONLY OR name IN_LIST VELTO_ONLY)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TaskTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -138,6 +140,25 @@ inline bool boxSays (const juce::String& text)
 {
     auto* box = currentBox();
     return box != nullptr && box->isShowing() && box->getDescription().contains (text);
+}
+
+/** Waits for a box saying the text, then presses its button; false when no such box
+    came or it has no such button.
+*/
+inline bool answerBox (const juce::String& text, const juce::String& button)
+{
+    if (!pumpUntil ([&text]
+                    { return boxSays (text); }))
+        return false;
+
+    auto* pressed = findButton (*currentBox(), button);
+
+    if (pressed == nullptr)
+        return false;
+
+    pressed->triggerClick();
+    pumpPending();
+    return true;
 }
 
 /** Sends a key press to whatever has the keyboard focus in a component's window. */

@@ -5,6 +5,7 @@
 #include "helpers/FirmwareTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 #include "helpers/LogCapture.h"
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 #include "panel/core/TDMSessionConfiguration.h"
 
@@ -69,7 +70,6 @@ struct PromptFixture
     PromptFixture (const std::vector<std::string>& profiles, bool autoUpdate, const std::function<void (velto::emu::Emulator&)>& prepare = {})
         : controller (profiles, [this, autoUpdate, prepare] (Controller& built)
                       {
-                          const auto& ids = getIdentifierTable();
                           built.getSettingsTree().setProperty (ids.AutoFirmwareUpdate, autoUpdate, nullptr);
                           built.getSettingsTree().setProperty (ids.ShowMainWindowOnDeviceArrival, true, nullptr);
                           controller.shell.onShowMainWindow = [&built]

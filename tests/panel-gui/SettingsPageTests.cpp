@@ -3,6 +3,7 @@
 // lock poll and the texts made by pure functions.
 #include "ShellWindow.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/AboutDialog.h"
 #include "panel/ui/ClockStatusProperties.h"
@@ -25,7 +26,6 @@ using velto::test::Texts;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 /** The settings page of a unit panel built for the selected unit, 1000 x 600. */
 struct SettingsPage

@@ -1,4 +1,5 @@
 #include "helpers/GuiTestSupport.h"
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/modules/TimingDiagram.h"
 #include "panel/modules/TimingLayout.h"
@@ -14,7 +15,6 @@ namespace
 // A TDM subtree with the configuration's default values, as the session keeps it.
 juce::ValueTree makeTDMTree (std::function<void (juce::ValueTree& control, juce::ValueTree& fsync)> change = {})
 {
-    const auto& ids = getIdentifierTable();
     juce::ValueTree control (ids.ControlRegister,
                              {{ids.OutputShiftEnabled, false},
                               {ids.InputShiftEnabled, false},
@@ -106,7 +106,6 @@ struct DiagramOnPage : juce::Component
 
 TEST (TimingDiagram, DrawsTheFramingsEdgeCases)
 {
-    const auto& ids = getIdentifierTable();
     struct Case
     {
         const char* name;
@@ -232,7 +231,6 @@ TEST (TimingDiagram, DrawsTheFramingsEdgeCases)
 // the number of boxes stays that of a few frames.
 TEST (TimingDiagram, HugeShiftsLayOutABoundedNumberOfBoxes)
 {
-    const auto& ids = getIdentifierTable();
     const auto width = (float) getDiagramWidth (256);
     const auto frame = 256 * 30.0f;
 
@@ -283,7 +281,6 @@ TEST (TimingDiagram, HugeShiftsLayOutABoundedNumberOfBoxes)
 // Pulses far outside the width are drawn at its edges: FSYNC stays low in view.
 TEST (TimingDiagram, FsyncFarOffStaysLowInView)
 {
-    const auto& ids = getIdentifierTable();
     for (const auto& position : {juce::var (std::numeric_limits<juce::int64>::min()), juce::var ("99999999999999999999")})
     {
         const auto picture = layOut (makeTDMTree ([&] (auto&, auto& fsync)
@@ -296,7 +293,6 @@ TEST (TimingDiagram, FsyncFarOffStaysLowInView)
 
 TEST (TimingDiagram, PicturesForReview)
 {
-    const auto& ids = getIdentifierTable();
     struct Shot
     {
         const char* file;
