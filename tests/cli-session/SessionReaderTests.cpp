@@ -112,7 +112,7 @@ TEST (SessionReader, TakesOnlyWellFormedUTF8)
         {"\xc3", "two-byte sequence cut short"},
         {"\xe2\x82", "three-byte sequence cut short"},
         {"\xf0\x9f\x98", "four-byte sequence cut short"},
-        {"\xe2\x82a", "sequence broken by a letter"},
+        {"\xe2\x82" "a", "sequence broken by a letter"},
         {"\xc0\xaf", "overlong two-byte /"},
         {"\xe0\x80\xaf", "overlong three-byte /"},
         {"\xf0\x80\x80\xaf", "overlong four-byte /"},
