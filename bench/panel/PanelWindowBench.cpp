@@ -19,7 +19,7 @@
 */
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
-#include "tests/panel-app/ProgramProcess.h"
+#include "helpers/ProgramProcess.h"
 
 #include "driver/EmulatorControl.h"
 #include "helpers/TempFolder.h"

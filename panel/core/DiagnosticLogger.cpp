@@ -2,6 +2,7 @@
 
 #include "IdentifierTable.h"
 #include "TreeValues.h"
+#include "VeltoVersion.h"
 
 DiagnosticLogger::DiagnosticLogger (juce::ValueTree settingsTree, WallClock clockToUse)
     : forwarder (ForwardingLogger::install()),
@@ -97,7 +98,7 @@ juce::String DiagnosticLogger::createLogFileName (juce::Time startTime)
 
 juce::String DiagnosticLogger::createHeader()
 {
-    return juce::String ("QVM Control Panel version ") + VELTO_VERSION_STRING + "\r\n"
+    return juce::String ("QVM Control Panel version ") + getVeltoVersionString() + "\r\n"
            + getOperatingSystemName (juce::SystemStats::getOperatingSystemType());
 }
 

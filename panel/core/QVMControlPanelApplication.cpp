@@ -10,6 +10,7 @@
 #include "ui/TrayIcon.h"
 
 #include "platform/InstanceLock.h"
+#include "VeltoVersion.h"
 
 //==============================================================================
 QVMControlPanelApplication::QVMControlPanelApplication() = default;
@@ -22,7 +23,7 @@ const juce::String QVMControlPanelApplication::getApplicationName()
 
 const juce::String QVMControlPanelApplication::getApplicationVersion()
 {
-    return VELTO_VERSION_STRING;
+    return getVeltoVersionString();
 }
 
 bool QVMControlPanelApplication::moreThanOneInstanceAllowed()

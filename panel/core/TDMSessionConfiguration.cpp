@@ -4,7 +4,7 @@
 #include "TDMBitsPerFrame.h"
 #include "TreeValues.h"
 
-namespace Map = TDMRegisterMap;
+namespace TDMMap = TDMRegisterMap;
 
 namespace
 {
@@ -135,7 +135,7 @@ juce::uint16 TDMSessionConfiguration::getControlRegisterValue() const
     const auto& ids = getIdentifierTable();
     const auto control = getControlTree();
 
-    Map::ControlSettings settings;
+    TDMMap::ControlSettings settings;
     settings.bitsPerWord = getTDMBitsPerWord (getTree());
     settings.bitsPerFrame = getTDMBitsPerFrame (getTree());
     settings.clockSink = readFlag (control[ids.CLOCK_SINK]);
@@ -146,12 +146,12 @@ juce::uint16 TDMSessionConfiguration::getControlRegisterValue() const
     const auto& phaseDelay = settings.clockSink ? ids.InputPhaseDelay : ids.OutputPhaseDelay;
 
     settings.shiftEnabled = readFlag (control[shiftEnabled]);
-    settings.shiftBits = readLimited (control, shiftBits, 1, Map::maxShiftBits);
+    settings.shiftBits = readLimited (control, shiftBits, 1, TDMMap::maxShiftBits);
     settings.phaseDelay = readFlag (control[phaseDelay]);
     settings.sclkInverted = readFlag (control[ids.SCLK_POL]);
     settings.debugOutput = readFlag (control[ids.DebugOutput]);
     settings.logicLevelHigh = readFlag (control[ids.LogicLevelToggle]);
-    return Map::encodeControl (settings);
+    return TDMMap::encodeControl (settings);
 }
 
 juce::uint16 TDMSessionConfiguration::getFsyncRegisterValue() const
@@ -160,16 +160,16 @@ juce::uint16 TDMSessionConfiguration::getFsyncRegisterValue() const
     const auto fsync = getFsyncTree();
     const auto bitsPerFrame = getTDMBitsPerFrame (getTree());
 
-    Map::FsyncSettings settings;
+    TDMMap::FsyncSettings settings;
     settings.width = limitWidth (readWholeNumber (fsync[ids.WIDTH]), bitsPerFrame);
     settings.position = readLimited (fsync, ids.POSITION, 0, bitsPerFrame - 1);
-    return Map::encodeFsync (settings, bitsPerFrame);
+    return TDMMap::encodeFsync (settings, bitsPerFrame);
 }
 
 void TDMSessionConfiguration::applyControlRegister (juce::uint16 word)
 {
     const auto& ids = getIdentifierTable();
-    const auto settings = Map::decodeControl (word);
+    const auto settings = TDMMap::decodeControl (word);
     auto control = getControlTree();
 
     control.setProperty (ids.BitsPerWord, settings.bitsPerWord, nullptr);
@@ -198,7 +198,7 @@ void TDMSessionConfiguration::applyControlRegister (juce::uint16 word)
 void TDMSessionConfiguration::applyFsyncRegister (juce::uint16 word)
 {
     const auto& ids = getIdentifierTable();
-    const auto settings = Map::decodeFsync (word, getTDMBitsPerFrame (getTree()));
+    const auto settings = TDMMap::decodeFsync (word, getTDMBitsPerFrame (getTree()));
     auto fsync = getFsyncTree();
 
     fsync.setProperty (ids.POSITION, settings.position, nullptr);
@@ -324,7 +324,7 @@ void TDMSessionConfiguration::ReadControlFsyncTask::runThreadedTask()
 {
     juce::Logger::writeToLog ("ReadControlFsyncTask::runThreadedTask");
 
-    auto request = unit->getModuleRegister (slot, Map::versionRegister, version);
+    auto request = unit->getModuleRegister (slot, TDMMap::versionRegister, version);
     setResult (request.getErrorMessage());
 
     if (!pause (0.33))
@@ -338,13 +338,13 @@ void TDMSessionConfiguration::ReadControlFsyncTask::runThreadedTask()
 
     juce::Logger::writeToLog ("   TDM version register " + hex (version));
 
-    if (version == Map::noVersion || versionOnly)
+    if (version == TDMMap::noVersion || versionOnly)
     {
         ended = true;
         return;
     }
 
-    request = unit->getModuleRegister (slot, Map::controlRegister, control);
+    request = unit->getModuleRegister (slot, TDMMap::controlRegister, control);
     setResult (request.getErrorMessage());
 
     if (request.failed())
@@ -358,7 +358,7 @@ void TDMSessionConfiguration::ReadControlFsyncTask::runThreadedTask()
     if (!pause (0.66))
         return;
 
-    request = unit->getModuleRegister (slot, Map::fsyncRegister, fsync);
+    request = unit->getModuleRegister (slot, TDMMap::fsyncRegister, fsync);
     setResult (request.getErrorMessage());
     juce::Logger::writeToLog ("      Read TDM FSYNC register " + hex (fsync));
     ended = true;
@@ -394,7 +394,7 @@ void TDMSessionConfiguration::WriteControlFsyncTask::runThreadedTask()
 {
     juce::Logger::writeToLog ("Write control register " + hex (controlWord));
 
-    auto request = unit->setModuleRegister (slot, Map::controlRegister, controlWord);
+    auto request = unit->setModuleRegister (slot, TDMMap::controlRegister, controlWord);
     setResult (request.getErrorMessage());
     setProgress (0.5);
     wait (pauseMilliseconds);
@@ -404,7 +404,7 @@ void TDMSessionConfiguration::WriteControlFsyncTask::runThreadedTask()
 
     juce::Logger::writeToLog ("   Write FSYNC register " + hex (fsyncWord));
 
-    request = unit->setModuleRegister (slot, Map::fsyncRegister, fsyncWord);
+    request = unit->setModuleRegister (slot, TDMMap::fsyncRegister, fsyncWord);
     setResult (request.getErrorMessage());
     setProgress (1.0);
     wait (pauseMilliseconds);

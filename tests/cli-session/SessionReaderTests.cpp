@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 using velto::cli::MicVerb;
 using velto::cli::SessionReader;
@@ -94,6 +95,55 @@ TEST (SessionReader, RefusesTextThatIsNoSessionFile)
     EXPECT_FALSE (velto::session::parse (overlong, sizeof (overlong) - 1).isValid()) << "malformed UTF-8";
     EXPECT_TRUE (velto::session::parse (session ({})).isValid());
     EXPECT_TRUE (velto::session::parse ("<VeltoQVMSession/>").isValid());
+}
+
+// Both programs read a file's bytes only as strict UTF-8: every kind of malformed
+// sequence is refused, and the characters at the edges of each encoded length pass.
+TEST (SessionReader, TakesOnlyWellFormedUTF8)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"\xed\xa0\x80", "surrogate U+D800"},
+        {"\xed\xbf\xbf", "surrogate U+DFFF"},
+        {"\xf4\x90\x80\x80", "U+110000, above U+10FFFF"},
+        {"\xf5\x80\x80\x80", "lead byte F5"},
+        {"\xff", "lead byte FF"},
+        {"\x80", "stray continuation byte"},
+        {"a\xbf", "stray continuation byte after a letter"},
+        {"\xc3", "two-byte sequence cut short"},
+        {"\xe2\x82", "three-byte sequence cut short"},
+        {"\xf0\x9f\x98", "four-byte sequence cut short"},
+        {"\xe2\x82" "a", "sequence broken by a letter"},
+        {"\xc0\xaf", "overlong two-byte /"},
+        {"\xe0\x80\xaf", "overlong three-byte /"},
+        {"\xf0\x80\x80\xaf", "overlong four-byte /"},
+    };
+    const std::pair<const char*, const char*> taken[] = {
+        {"\x7f", "U+007F"},
+        {"\xc2\x80", "U+0080"},
+        {"\xdf\xbf", "U+07FF"},
+        {"\xe0\xa0\x80", "U+0800"},
+        {"\xed\x9f\xbf", "U+D7FF"},
+        {"\xee\x80\x80", "U+E000"},
+        {"\xef\xbf\xbd", "U+FFFD"},
+        {"\xf0\x90\x80\x80", "U+10000"},
+        {"\xf4\x8f\xbf\xbf", "U+10FFFF"},
+    };
+
+    const auto parseWithName = [] (const char* bytes)
+    {
+        const auto text = std::string ("<VeltoQVMSession QVMModel=\"") + bytes + "\"/>";
+        return velto::session::parse (text.data(), text.size());
+    };
+
+    for (const auto& [bytes, name] : refused)
+        EXPECT_FALSE (parseWithName (bytes).isValid()) << name;
+
+    for (const auto& [bytes, name] : taken)
+    {
+        const auto tree = parseWithName (bytes);
+        ASSERT_TRUE (tree.isValid()) << name;
+        EXPECT_EQ (tree["QVMModel"].toString(), juce::String::fromUTF8 (bytes)) << name;
+    }
 }
 
 TEST (SessionReader, EveryCutOffCopyOfAFileIsRefused)

@@ -217,6 +217,28 @@ public:
         pumpPending();
     }
 
+    /** Runs the message loop until the work under way has settled: the task queue has
+        nothing to do (module reads and queued boxes are its tasks) or a box is up, and
+        still so once what was posted meanwhile has arrived. False when it never settled.
+        A check that nothing happened waits for this, not for a fixed time.
+    */
+    bool waitUntilSettled (int limitMilliseconds = 20000)
+    {
+        const auto isSettled = [this]
+        {
+            return !controller->getTaskQueue().hasCurrentTask()
+                   || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+        };
+
+        return pumpUntil ([&]
+                          {
+                              if (!isSettled())
+                                  return false;
+                              pumpPending();
+                              return isSettled(); },
+                          limitMilliseconds);
+    }
+
     /** Runs the message loop until the unit list has (or has no) selected unit. */
     bool waitForUnit (bool present)
     {

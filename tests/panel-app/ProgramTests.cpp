@@ -2,14 +2,14 @@
 // private runtime, state, settings and emulator folders: one instance per user with
 // hand-over, quit by a second start, the broadcast of VeltoCLI, the close countdown
 // after the last unit goes, and SIGTERM.
-#include "ProgramProcess.h"
+#include "helpers/ProgramProcess.h"
 
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
 
 #include "driver/EmulatorControl.h"
 #include "helpers/TempFolder.h"
-#include "tests/cli/ProcessRunner.h"
+#include "helpers/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

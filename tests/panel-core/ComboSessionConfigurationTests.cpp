@@ -1,5 +1,6 @@
 #include "EmulatedUnitContext.h"
 
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 
 #include "panel/core/ComboSessionConfiguration.h"
@@ -53,7 +54,6 @@ protected:
     EmulatedUnitContext unit{"default"};
     juce::ValueTree modules{getIdentifierTable().Modules};
     ComboSessionConfiguration::Ptr combo = new ComboSessionConfiguration (unit.context, comboSlot, &unit.message);
-    const IdentifierTable& ids = getIdentifierTable();
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "helpers/PanelIds.h"
 #include "panel/core/DiagnosticLogger.h"
 #include "panel/core/IdentifierTable.h"
 
@@ -15,8 +16,7 @@ using velto::test::TempFolder;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
-constexpr juce::int64 startTime = 1'772'717'000'000; // early March 2026
+constexpr juce::int64 logStart = 1'772'717'000'000; // early March 2026
 
 /** The lines a log file holds after its header block. */
 juce::StringArray readLogLines (const juce::File& file)
@@ -39,7 +39,7 @@ class DiagnosticLogging : public ::testing::Test
 protected:
     TempFolder folder;
     juce::File logs{juce::String (folder / "logs")};
-    std::atomic<juce::int64> now{startTime};
+    std::atomic<juce::int64> now{logStart};
     juce::ValueTree settings{ids.Settings,
                              {{ids.DiagnosticLoggingEnabled, false},
                               {ids.DiagnosticLoggingDirectory, logs.getFullPathName()}}};
@@ -70,7 +70,7 @@ TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
     setEnabled (true);
     auto files = logFilesIn (logs);
     ASSERT_EQ (files.size(), 1);
-    EXPECT_EQ (files[0].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (startTime)));
+    EXPECT_EQ (files[0].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (logStart)));
     EXPECT_EQ (logger.getLogFile(), files[0]);
     EXPECT_TRUE (files[0].loadFileAsString().contains ("\r\nQVM Control Panel version 5.0.6\r\nUnknown OS\r\nLog started: "));
 
@@ -86,7 +86,7 @@ TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
 
     files = logFilesIn (logs);
     ASSERT_EQ (files.size(), 2);
-    EXPECT_EQ (files[1].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (startTime + 1007)));
+    EXPECT_EQ (files[1].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (logStart + 1007)));
     EXPECT_EQ (readLogLines (files[0]), juce::StringArray ("7: Set channel 3 mic gain: 20"));
     EXPECT_EQ (readLogLines (files[1]), juce::StringArray ("0: second file"));
 }

@@ -2,6 +2,7 @@
 // and refuses, new sessions, and saves that fail.
 #include "SessionTestSupport.h"
 
+#include "helpers/PanelIds.h"
 #include "session/SessionText.h"
 
 #include <csignal>
@@ -13,7 +14,6 @@ using namespace velto::test;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 using Strings = std::vector<std::string>;
 using Edit = std::function<void (juce::ValueTree&)>;

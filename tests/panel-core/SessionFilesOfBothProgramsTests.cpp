@@ -4,7 +4,7 @@
 
     #include "SessionTestSupport.h"
 
-    #include "cli/ProcessRunner.h"
+    #include "helpers/ProcessRunner.h"
 
 using namespace velto::test;
 

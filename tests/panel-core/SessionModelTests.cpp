@@ -2,6 +2,7 @@
 // must not do, and the refreshes from the unit list, broadcasts and notifications.
 #include "SessionTestSupport.h"
 #include "helpers/ChangeCount.h"
+#include "helpers/PanelIds.h"
 
 #include <thread>
 
@@ -9,7 +10,6 @@ using namespace velto::test;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 /** The types and property names of a tree in order: Type[a,b]{Child Child}. */
 juce::String shapeOf (const juce::ValueTree& tree)

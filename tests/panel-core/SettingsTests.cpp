@@ -1,3 +1,4 @@
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
 
@@ -12,7 +13,6 @@ using velto::test::TempFolder;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 class SettingsFile : public ::testing::Test
 {

@@ -27,8 +27,8 @@
 #include "helpers/ScopedEnvironment.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
-#include "tests/cli/ProcessRunner.h"
-#include "tests/panel-app/ProgramProcess.h"
+#include "helpers/ProcessRunner.h"
+#include "helpers/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using velto::test::boxSays;
 using velto::test::currentBox;
+using velto::test::isOneColour;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 
@@ -141,19 +142,6 @@ private:
 };
 
 //==============================================================================
-bool isOneColour (const juce::Image& image)
-{
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    const auto first = pixels.getPixelColour (0, 0);
-
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
-            if (pixels.getPixelColour (x, y) != first)
-                return false;
-
-    return true;
-}
-
 /** The inspector's view of a tree, as tall as a page. */
 juce::Image inspect (const juce::ValueTree& tree, int height)
 {

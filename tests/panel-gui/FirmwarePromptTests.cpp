@@ -5,6 +5,7 @@
 #include "helpers/FirmwareTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 #include "helpers/LogCapture.h"
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 #include "panel/core/TDMSessionConfiguration.h"
 
@@ -31,6 +32,15 @@ juce::String waitForBox (int limitMilliseconds = 20000)
     pumpUntil ([]
                { return currentBox() != nullptr; },
                limitMilliseconds);
+    return currentBox() != nullptr ? messageOf (*currentBox()) : juce::String();
+}
+
+/** The message of the box up once the work under way has settled (a box waits behind a
+    module read, say), or "" when none came.
+*/
+juce::String boxOnceSettled (velto::test::TestController& controller)
+{
+    EXPECT_TRUE (controller.waitUntilSettled());
     return currentBox() != nullptr ? messageOf (*currentBox()) : juce::String();
 }
 
@@ -62,7 +72,6 @@ struct PromptFixture
     PromptFixture (const std::vector<std::string>& profiles, bool autoUpdate, const std::function<void (velto::emu::Emulator&)>& prepare = {})
         : controller (profiles, [this, autoUpdate, prepare] (Controller& built)
                       {
-                          const auto& ids = getIdentifierTable();
                           built.getSettingsTree().setProperty (ids.AutoFirmwareUpdate, autoUpdate, nullptr);
                           built.getSettingsTree().setProperty (ids.ShowMainWindowOnDeviceArrival, true, nullptr);
                           controller.shell.onShowMainWindow = [&built]
@@ -128,7 +137,7 @@ TEST (FirmwarePrompts, UnitVersionTable)
         PromptFixture fixture ({c.profile}, c.autoUpdate);
         fixture.firmware().checkFirmwareVersions();
 
-        EXPECT_EQ (waitForBox (c.question.isEmpty() ? 300 : 20000), c.question) << c.profile;
+        EXPECT_EQ (boxOnceSettled (fixture.controller), c.question) << c.profile;
 
         if (currentBox() != nullptr)
         {
@@ -155,7 +164,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Update");
     ASSERT_EQ (waitForBox(), disconnectQuestion);
     answer ("Stop");
-    EXPECT_EQ (waitForBox (300), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
     EXPECT_FALSE (fixture.controller->getTaskQueue().hasCurrentTask());
     EXPECT_EQ (watch.get().total(), 0);
 
@@ -181,7 +190,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Close");
 
     // The re-check found the unit up to date.
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 // The end of an operation: its log line, the box with its icon, a refresh of the
@@ -203,7 +212,7 @@ TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
     answer ("Close");
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 
     fixture.firmware().firmwareDone ("Firmware file too small", "Firmware update complete.");
     ASSERT_EQ (waitForBox(), "Firmware file too small");
@@ -214,7 +223,7 @@ TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
     // of the operation run the check.
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 // Revert with AutoFirmwareUpdate on: the unit comes back older while the revert still
@@ -374,7 +383,7 @@ TEST (FirmwarePrompts, TDMVersionTable)
     {
         PromptFixture fixture ({"tdm"}, true, [v = version] (velto::emu::Emulator& emu)
                                { emu.setModuleRegister (1, 0, 0, v); });
-        EXPECT_EQ (waitForBox (asks ? 20000 : 1500), asks ? tdmQuestion : juce::String()) << version;
+        EXPECT_EQ (boxOnceSettled (fixture.controller), asks ? tdmQuestion : juce::String()) << version;
 
         if (currentBox() != nullptr)
             answer ("Don't update");
@@ -382,7 +391,7 @@ TEST (FirmwarePrompts, TDMVersionTable)
 
     PromptFixture off ({"tdm"}, false, [] (velto::emu::Emulator& emu)
                        { emu.setModuleRegister (1, 0, 0, 0x0227); });
-    EXPECT_EQ (waitForBox (1500), "");
+    EXPECT_EQ (boxOnceSettled (off.controller), "");
 }
 
 // "Update" writes the built-in image to the unit the question was about, even when another
@@ -429,7 +438,7 @@ TEST (FirmwarePrompts, TDMQuestionWaitsForTheEndOfTheRead)
     pumpUntil ([&]
                { return !tdm->isReadingRegisters(); });
     EXPECT_EQ (tdm->getFirmwareVersion(), 0x0300);
-    EXPECT_EQ (waitForBox (1500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 // the tray's unit menu.
 #include "ShellWindow.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/MainMenu.h"
 #include "panel/ui/StatusBar.h"
@@ -21,7 +22,6 @@ using velto::test::Texts;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 juce::PopupMenu fileMenu (Controller& controller)
 {

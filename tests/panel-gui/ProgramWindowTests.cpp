@@ -1,6 +1,7 @@
 // The Controller and the Commander with real boxes over the main window: the quit with
 // boxes up, the Session's messages, the firmware and module commands, the window's
 // close paths, the tray icon and the About dialog, with pictures of the windows.
+#include "helpers/PanelIds.h"
 #include "panel/core/TreeValues.h"
 #include "panel/firmware/DFUBase.h"
 #include "panel/ui/MainWindow.h"
@@ -14,35 +15,17 @@
 
 using velto::test::boxSays;
 using velto::test::currentBox;
-using velto::test::findButton;
+using velto::test::answerBox;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 using velto::test::TestController;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 bool perform (Controller& controller, juce::CommandID command)
 {
     return controller.getCommander().perform (juce::ApplicationCommandTarget::InvocationInfo (command));
-}
-
-/** Waits for a box saying the text, then presses its button. */
-bool answerBox (const juce::String& text, const juce::String& button)
-{
-    if (!pumpUntil ([&text]
-                    { return boxSays (text); }))
-        return false;
-
-    auto* pressed = findButton (*currentBox(), button);
-
-    if (pressed == nullptr)
-        return false;
-
-    pressed->triggerClick();
-    pumpPending();
-    return true;
 }
 
 /** True when no box is up, after whatever was posted has arrived. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "helpers/TaskTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -41,16 +43,6 @@ inline bool hasColour (const juce::Image& image, juce::Colour colour)
     return !findPixels (image, [colour] (juce::Colour c)
                         { return c.getARGB() == colour.getARGB(); })
                 .isEmpty();
-}
-
-/** Runs the message loop until a condition holds or 5 s have passed; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
 }
 
 /** A mouse event on a component, for listeners called directly (no display needed). */
