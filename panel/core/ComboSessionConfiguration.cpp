@@ -3,6 +3,13 @@
 #include "IdentifierTable.h"
 #include "TreeValues.h"
 
+#include "session/ModuleSettingChecks.h"
+#include "session/ValueReaders.h"
+
+#include <limits>
+#include <optional>
+#include <tuple>
+
 namespace ComboMap = CombinationRegisterMap;
 
 namespace
@@ -21,6 +28,38 @@ int limitRangeIndex (juce::int64 index)
 double highestThreshold (int rangeIndex)
 {
     return ComboMap::ampsPerStep (rangeIndex) * ComboMap::maxThresholdCount;
+}
+
+/** The ComboModule keys a loaded subtree brings, with how each is read. */
+const ModuleSessionConfiguration::KeyKinds& comboKeys()
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+    const auto& ids = getIdentifierTable();
+    static const ModuleSessionConfiguration::KeyKinds keys{{ids.AUX_OUTPUT, Kind::wholeNumber},
+                                                           {ids.VARIABLE_DC_POWER_ENABLED, Kind::flag},
+                                                           {ids.TARGET_MILLIVOLTS, Kind::wholeNumber},
+                                                           {ids.DC5V_POWER_ENABLED, Kind::flag},
+                                                           {ids.DC_CURRENT_RANGE, Kind::wholeNumber},
+                                                           {ids.OVER_CURRENT_THRESHOLD_AMPERES, Kind::decimal},
+                                                           {ids.OverCurrentDetected, Kind::flag}};
+    return keys;
+}
+
+/** The register words a ComboModule subtree gives the module: power (4), AUX outputs
+    (3) and over-current (6, none for a threshold it cannot hold).
+*/
+std::tuple<juce::uint16, juce::uint16, std::optional<juce::uint16>> registerWordsOf (const juce::ValueTree& settings)
+{
+    const auto& ids = getIdentifierTable();
+    ComboMap::DCPower power;
+    power.fiveVoltOn = readFlag (settings[ids.DC5V_POWER_ENABLED]);
+    power.variableOn = readFlag (settings[ids.VARIABLE_DC_POWER_ENABLED]);
+    power.targetMillivolts = (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), readWholeNumber (settings[ids.TARGET_MILLIVOLTS]));
+    const auto outputs = (juce::uint8) (readWholeNumber (settings[ids.AUX_OUTPUT]) & 0xFF);
+    const auto range = limitRangeIndex (readWholeNumber (settings[ids.DC_CURRENT_RANGE]));
+
+    return {ComboMap::encodeDCPower (power), ComboMap::auxWordForOutputs (outputs),
+            ComboMap::encodeOverCurrent (range, (double) settings[ids.OVER_CURRENT_THRESHOLD_AMPERES], ComboMap::CountRounding::nearest)};
 }
 } // namespace
 
@@ -68,19 +107,57 @@ void ComboSessionConfiguration::buildTreeFromHardware (QVMXUInterfaceWindows::Pt
 
 void ComboSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 {
-    if (!loaded.isValid() || loaded.getType() != getIdentifierTable().ComboModule)
+    if (!loaded.isValid() || loaded.getType() != getIdentifierTable().ComboModule || checkTree (loaded).failed())
     {
         setMessage (invalidFileFormat);
         return;
     }
 
-    copyPropertiesExactly (getTree(), loaded);
+    copyPropertiesExactly (getTree(), withValuesRead (loaded, comboKeys()));
     writeRegisters();
+}
+
+juce::Result ComboSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
+{
+    using Checks = velto::session::ModuleSettingChecks;
+    const auto& ids = getIdentifierTable();
+
+    if (!loaded.hasType (ids.ComboModule))
+        return juce::Result::ok();
+
+    if (auto kinds = checkKinds (loaded, comboKeys()); kinds.failed())
+        return kinds;
+
+    const auto read = withValuesRead (loaded, comboKeys());
+
+    if (const auto outputs = (int) read[ids.AUX_OUTPUT]; read.hasProperty (ids.AUX_OUTPUT) && outputs > 0xFF)
+        return refuse (ids.AUX_OUTPUT, "Invalid value " + juce::String (outputs));
+
+    if (read.hasProperty (ids.TARGET_MILLIVOLTS))
+        if (auto millivolts = Checks::checkMillivolts (read[ids.TARGET_MILLIVOLTS]); millivolts.failed())
+            return refuse (ids.TARGET_MILLIVOLTS, millivolts.getErrorMessage());
+
+    // Without a range the subtree leaves range 0 in place, which bounds the threshold.
+    const auto range = (int) read[ids.DC_CURRENT_RANGE];
+
+    if (!ComboMap::isValidCurrentRange (range))
+        return refuse (ids.DC_CURRENT_RANGE, "Unknown current range");
+
+    if (read.hasProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES))
+        if (auto threshold = Checks::checkThreshold (read[ids.OVER_CURRENT_THRESHOLD_AMPERES], Checks::getThresholdLimitAmperes (range)); threshold.failed())
+            return refuse (ids.OVER_CURRENT_THRESHOLD_AMPERES, threshold.getErrorMessage());
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree ComboSessionConfiguration::getDefaultTree() const
 {
     return createDefaultTree();
+}
+
+bool ComboSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const
+{
+    return first.getType() == second.getType() && registerWordsOf (first) == registerWordsOf (second);
 }
 
 juce::ValueTree ComboSessionConfiguration::createDefaultTree()
@@ -332,6 +409,7 @@ void ComboSessionConfiguration::registersRead (const juce::String& result, const
     }
 
     setMessage (result);
+    callListeners();
 }
 
 void ComboSessionConfiguration::pollStatusRegisters()

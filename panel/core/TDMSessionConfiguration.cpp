@@ -4,6 +4,8 @@
 #include "TDMBitsPerFrame.h"
 #include "TreeValues.h"
 
+#include "session/ModuleSettingChecks.h"
+
 namespace TDMMap = TDMRegisterMap;
 
 namespace
@@ -22,6 +24,37 @@ juce::String hex (juce::uint16 word)
 int limitWidth (juce::int64 width, int bitsPerFrame)
 {
     return width <= 0 ? 1 : (int) juce::jmin (width, (juce::int64) bitsPerFrame / 2);
+}
+
+using KeyKinds = ModuleSessionConfiguration::KeyKinds;
+
+/** The keys of the ControlRegister child of a loaded subtree, with how each is read. */
+const KeyKinds& controlKeys()
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+    const auto& ids = getIdentifierTable();
+    static const KeyKinds keys{{ids.CLOCK_SINK, Kind::flag},
+                               {ids.OutputShiftEnabled, Kind::flag},
+                               {ids.InputShiftEnabled, Kind::flag},
+                               {ids.OutputShiftBits, Kind::wholeNumber},
+                               {ids.InputShiftBits, Kind::wholeNumber},
+                               {ids.OutputPhaseDelay, Kind::flag},
+                               {ids.InputPhaseDelay, Kind::flag},
+                               {ids.SCLK_POL, Kind::flag},
+                               {ids.BitsPerFrame, Kind::wholeNumber},
+                               {ids.BitsPerWord, Kind::wholeNumber},
+                               {ids.DebugOutput, Kind::flag},
+                               {ids.LogicLevelToggle, Kind::flag}};
+    return keys;
+}
+
+/** The keys of the FsyncFormatRegister child. */
+const KeyKinds& fsyncKeys()
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+    const auto& ids = getIdentifierTable();
+    static const KeyKinds keys{{ids.WIDTH, Kind::wholeNumber}, {ids.POSITION, Kind::wholeNumber}};
+    return keys;
 }
 } // namespace
 
@@ -61,15 +94,15 @@ void TDMSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 {
     const auto& ids = getIdentifierTable();
 
-    if (!loaded.isValid() || loaded.getType() != ids.TDM)
+    if (!loaded.isValid() || loaded.getType() != ids.TDM || checkTree (loaded).failed())
     {
         setMessage (invalidFileFormat);
         return;
     }
 
     // A missing child in the file leaves the own child without properties.
-    copyPropertiesExactly (getControlTree(), loaded.getChildWithName (ids.ControlRegister));
-    copyPropertiesExactly (getFsyncTree(), loaded.getChildWithName (ids.FsyncFormatRegister));
+    copyPropertiesExactly (getControlTree(), withValuesRead (loaded.getChildWithName (ids.ControlRegister), controlKeys()));
+    copyPropertiesExactly (getFsyncTree(), withValuesRead (loaded.getChildWithName (ids.FsyncFormatRegister), fsyncKeys()));
 
     // Write only to a module whose version register answers; a failed read or write is
     // reported, since the session would otherwise say it loaded settings the module lacks.
@@ -95,6 +128,55 @@ void TDMSessionConfiguration::applyTree (const juce::ValueTree& loaded)
                                                       }); });
 
     callListeners();
+}
+
+juce::Result TDMSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
+{
+    using Checks = velto::session::ModuleSettingChecks;
+    const auto& ids = getIdentifierTable();
+
+    if (!loaded.hasType (ids.TDM))
+        return juce::Result::ok();
+
+    const auto controlLoaded = loaded.getChildWithName (ids.ControlRegister);
+    const auto fsyncLoaded = loaded.getChildWithName (ids.FsyncFormatRegister);
+
+    if (auto kinds = checkKinds (controlLoaded, controlKeys()); kinds.failed())
+        return kinds;
+
+    if (auto kinds = checkKinds (fsyncLoaded, fsyncKeys()); kinds.failed())
+        return kinds;
+
+    const auto control = withValuesRead (controlLoaded, controlKeys());
+    const auto fsync = withValuesRead (fsyncLoaded, fsyncKeys());
+    const auto checkEach = [this] (const juce::ValueTree& child, const juce::Identifier& key, auto check)
+    {
+        if (!child.hasProperty (key))
+            return juce::Result::ok();
+
+        const auto result = check ((int) child[key], child[key].toString());
+        return result.wasOk() ? result : refuse (key, result.getErrorMessage());
+    };
+
+    // A subtree without a frame length leaves the 256-bit frame in place.
+    const auto bitsPerFrame = control.hasProperty (ids.BitsPerFrame) ? (int) control[ids.BitsPerFrame] : 256;
+    const auto shiftBits = [] (int bits, const juce::String& text)
+    { return Checks::checkShiftBits (bits, text); };
+
+    for (const auto& result : {checkEach (control, ids.BitsPerFrame, [] (int bits, const juce::String& text)
+                                          { return Checks::checkBitsPerFrame (bits, text); }),
+                               checkEach (control, ids.BitsPerWord, [bitsPerFrame] (int bits, const juce::String& text)
+                                          { return Checks::checkBitsPerWord (bits, bitsPerFrame, text); }),
+                               checkEach (control, ids.OutputShiftBits, shiftBits),
+                               checkEach (control, ids.InputShiftBits, shiftBits),
+                               checkEach (fsync, ids.WIDTH, [bitsPerFrame] (int width, const juce::String&)
+                                          { return Checks::checkFsyncWidth (width, bitsPerFrame); }),
+                               checkEach (fsync, ids.POSITION, [bitsPerFrame] (int position, const juce::String&)
+                                          { return Checks::checkFsyncPosition (position, bitsPerFrame); })})
+        if (result.failed())
+            return result;
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree TDMSessionConfiguration::getDefaultTree() const
@@ -132,12 +214,22 @@ juce::ValueTree TDMSessionConfiguration::createDefaultTree()
 //==============================================================================
 juce::uint16 TDMSessionConfiguration::getControlRegisterValue() const
 {
+    return controlWordOf (getTree());
+}
+
+juce::uint16 TDMSessionConfiguration::getFsyncRegisterValue() const
+{
+    return fsyncWordOf (getTree());
+}
+
+juce::uint16 TDMSessionConfiguration::controlWordOf (const juce::ValueTree& tdm)
+{
     const auto& ids = getIdentifierTable();
-    const auto control = getControlTree();
+    const auto control = tdm.getChildWithName (ids.ControlRegister);
 
     TDMMap::ControlSettings settings;
-    settings.bitsPerWord = getTDMBitsPerWord (getTree());
-    settings.bitsPerFrame = getTDMBitsPerFrame (getTree());
+    settings.bitsPerWord = getTDMBitsPerWord (tdm);
+    settings.bitsPerFrame = getTDMBitsPerFrame (tdm);
     settings.clockSink = readFlag (control[ids.CLOCK_SINK]);
 
     // One shift and one phase delay reach the module: which ones depends on the clock mode.
@@ -154,16 +246,21 @@ juce::uint16 TDMSessionConfiguration::getControlRegisterValue() const
     return TDMMap::encodeControl (settings);
 }
 
-juce::uint16 TDMSessionConfiguration::getFsyncRegisterValue() const
+juce::uint16 TDMSessionConfiguration::fsyncWordOf (const juce::ValueTree& tdm)
 {
     const auto& ids = getIdentifierTable();
-    const auto fsync = getFsyncTree();
-    const auto bitsPerFrame = getTDMBitsPerFrame (getTree());
+    const auto fsync = tdm.getChildWithName (ids.FsyncFormatRegister);
+    const auto bitsPerFrame = getTDMBitsPerFrame (tdm);
 
     TDMMap::FsyncSettings settings;
     settings.width = limitWidth (readWholeNumber (fsync[ids.WIDTH]), bitsPerFrame);
     settings.position = readLimited (fsync, ids.POSITION, 0, bitsPerFrame - 1);
     return TDMMap::encodeFsync (settings, bitsPerFrame);
+}
+
+bool TDMSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const
+{
+    return first.getType() == second.getType() && controlWordOf (first) == controlWordOf (second) && fsyncWordOf (first) == fsyncWordOf (second);
 }
 
 void TDMSessionConfiguration::applyControlRegister (juce::uint16 word)

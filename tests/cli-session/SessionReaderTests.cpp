@@ -242,8 +242,7 @@ TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
          "Invalid BitsPerWord of the module in slot 1: 24 bits/word only supported for 256 bits/frame"},
         {"<Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister WIDTH=\"64\"/></TDM></Modules>",
          "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame"},
-        {"<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>",
-         "Invalid POSITION of the module in slot 1: FSYNC position must be greater than or equal to zero"},
+        {"<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>", "Invalid POSITION of the module in slot 1: '-1'"},
         {"<Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"8\"/></TDM></Modules>",
          "Invalid OutputShiftBits of the module in slot 1: Invalid value for audio data shift: 8"},
         {"<Modules><TDM><ControlRegister CLOCK_SINK=\"perhaps\"/></TDM></Modules>", "Invalid CLOCK_SINK of the module in slot 1: 'perhaps'"},
@@ -323,9 +322,10 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         int value; // as the mic command takes it; -1: refused
     };
 
-    // The control panel stores a gain it has set as a double: the code is its whole part.
+    // The control panel stores a gain it has set as a double: the code is its whole part,
+    // whichever way the decimal is written.
     const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1},
-                          {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", -1}, {false, ".5", -1}, {false, "10.x", -1}};
+                          {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", 10}, {false, ".5", -1}, {false, "10.x", -1}};
 
     for (const auto& c : cases)
     {
@@ -343,7 +343,7 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         ASSERT_TRUE (result.wasOk()) << c.code;
         ASSERT_EQ (steps.size(), 1u);
         EXPECT_EQ (steps[0].intValue, c.value) << c.code;
-        EXPECT_EQ (steps[0].gainCode, juce::String (c.code).getIntValue());
+        EXPECT_EQ (steps[0].gainCode, (int) juce::String (c.code).getDoubleValue());
     }
 }
 
