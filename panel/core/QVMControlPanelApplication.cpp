@@ -1,6 +1,7 @@
 #include "QVMControlPanelApplication.h"
 
 #include "Controller.h"
+#include "ForwardingLogger.h"
 #include "IdentifierTable.h"
 #include "InterProcessBroadcasts.h"
 #include "QuitRequest.h"
@@ -32,6 +33,8 @@ bool QVMControlPanelApplication::moreThanOneInstanceAllowed()
 
 void QVMControlPanelApplication::initialise (const juce::String& commandLine)
 {
+    // Before anything logs: no line reaches the terminal the program was started from.
+    ForwardingLogger::install();
     instanceLock = std::make_unique<velto::InstanceLock> (instanceLockName);
 
     if (!instanceLock->isHeld() && instanceLock->getError().empty())
@@ -55,7 +58,8 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
     controller->getSession().refresh();
     controller->listenToSession();
     updateTrayIcon();
-    controller->getSettingsTree().addListener (this);
+    settingsTree = controller->getSettingsTree();
+    settingsTree.addListener (this);
 
     if (mainWindow == nullptr)
         showMainWindow();
@@ -76,8 +80,8 @@ void QVMControlPanelApplication::handOverToRunningInstance (const juce::String& 
 
 void QVMControlPanelApplication::shutdown()
 {
-    if (controller != nullptr)
-        controller->getSettingsTree().removeListener (this);
+    settingsTree.removeListener (this);
+    settingsTree = {};
 
     trayIcon = nullptr;
     mainWindow = nullptr;

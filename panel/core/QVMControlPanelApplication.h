@@ -91,6 +91,9 @@ public:
     /** The main window; null while it is closed. */
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** The tray icon; null while ShowTrayIcon is off. */
+    TrayIcon* getTrayIcon() const noexcept { return trayIcon.get(); }
+
 private:
     /** A text on the broadcast bus: the quit rule (isQuitRequest()), else a second
         start's hand-over ("<name>/<command line>") goes to anotherInstanceStarted().
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<Controller> controller;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TrayIcon> trayIcon;
+    juce::ValueTree settingsTree; // listened to: a tree's listeners belong to the handle
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVMControlPanelApplication)
 };
