@@ -12,6 +12,8 @@
 
 #include "platform/InstanceLock.h"
 
+#include <iostream>
+
 //==============================================================================
 QVMControlPanelApplication::QVMControlPanelApplication() = default;
 QVMControlPanelApplication::~QVMControlPanelApplication() = default;
@@ -45,6 +47,17 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
 
     if (!instanceLock->isHeld())
         juce::Logger::writeToLog ("Single-instance lock unavailable, starting anyway: " + juce::String (instanceLock->getError()));
+
+    // Without a connection to the window system (none, or one refused on a loaded
+    // machine) no window of this run can ever show, and a copy running unseen would take
+    // every later start's hand-over: the start fails instead.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::cerr << getApplicationName() << ": no connection to the display \"" << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\"" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     // Opened at once, so a second start finds someone to hand over to; texts wait in
     // the socket until the message loop runs.

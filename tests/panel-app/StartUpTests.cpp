@@ -163,10 +163,10 @@ protected:
     }
 
     /** Starts the program, waits for its main window, takes a picture of the screen
-        and ends it with a second start's "quit": it must end normally, having printed
-        nothing.
+        (unless picture is empty) and ends it with a second start's "quit" in the given
+        environment (none: the session's): it must end normally, having printed nothing.
     */
-    void runTheProgram (const juce::String& picture)
+    void runTheProgram (const juce::String& picture, std::map<std::string, std::string> quitEnvironment = {})
     {
         velto::test::ProgramProcess panel (program(), arguments(), environment(), folder / "panel.txt");
         const auto giveUpAt = std::chrono::steady_clock::now() + 60s;
@@ -177,10 +177,13 @@ protected:
         ASSERT_EQ (velto::test::countShownWindows ("Velto QVM-AC"), 1) << "exit " << panel.waitForExit (0ms) << ", signal "
                                                                        << panel.getTerminatingSignal() << ":\n"
                                                                        << panel.readOutput();
-        std::this_thread::sleep_for (1s); // the first paint, with the box
-        saveScreen ("start-up/program-" + picture + ".png");
+        if (picture.isNotEmpty())
+        {
+            std::this_thread::sleep_for (1s); // the first paint, with the box
+            saveScreen ("start-up/program-" + picture + ".png");
+        }
 
-        const auto quit = velto::test::runProcess (program(), arguments ({"quit"}), environment());
+        const auto quit = velto::test::runProcess (program(), arguments ({"quit"}), quitEnvironment.empty() ? environment() : quitEnvironment);
         EXPECT_EQ (quit.exitStatus, 0);
         EXPECT_EQ (quit.standardError, "");
         EXPECT_EQ (panel.waitForExit (30s), 0) << "signal " << panel.getTerminatingSignal();
@@ -329,26 +332,20 @@ TEST_F (StartUp, FoldersThatTakeNoFile)
     }
 }
 
-// Before the window system has told of a display (on a loaded machine the connection may
-// fail), placing the main window must not end the program; here there is no display at all.
-TEST_F (StartUp, NoDisplayKnown)
+// Without a connection to the display (on a loaded machine the X server may refuse one)
+// a first start says so and ends with 1, instead of dying as it places its window or
+// running on unseen, where every later start would hand over to it. "quit" given where
+// there is no display still ends a running copy.
+TEST_F (StartUp, NoConnectionToTheDisplay)
 {
-    storeSettingsWithLogFile();
     handOver();
     auto withoutDisplay = environment();
     withoutDisplay["DISPLAY"] = ":65535";
 
-    velto::test::ProgramProcess panel (program(), arguments(), withoutDisplay, folder / "panel.txt");
-    const auto giveUpAt = std::chrono::steady_clock::now() + 60s;
+    const auto alone = velto::test::runProcess (program(), arguments(), withoutDisplay);
+    EXPECT_EQ (alone.exitStatus, 1);
+    EXPECT_EQ (alone.standardOutput, "");
+    EXPECT_EQ (alone.standardError, "Velto Control Panel: no connection to the display \":65535\"\n");
 
-    // The first refresh is logged just before the main window is made.
-    while (!readLog().contains ("Get channel 0 mic gain: 1") && panel.isRunning() && std::chrono::steady_clock::now() < giveUpAt)
-        std::this_thread::sleep_for (20ms);
-
-    std::this_thread::sleep_for (1s);
-    ASSERT_TRUE (panel.isRunning()) << "signal " << panel.getTerminatingSignal();
-
-    EXPECT_EQ (velto::test::runProcess (program(), arguments ({"quit"}), withoutDisplay).exitStatus, 0);
-    EXPECT_EQ (panel.waitForExit (30s), 0);
-    EXPECT_EQ (panel.readOutput(), "");
+    runTheProgram ("", withoutDisplay);
 }
