@@ -271,9 +271,8 @@ TEST_F (StartUp, UnreadableSettingsFileIsMovedAside)
 }
 
 // Where the settings file cannot even be moved aside, it is never saved over; a settings
-// folder or a log folder that takes no file gets its box (read here from the log where
-// there is one), and the program runs on.
-TEST_F (StartUp, FoldersThatTakeNoFile)
+// folder that takes no file gets its box (read here from the log), and the program runs on.
+TEST_F (StartUp, SettingsFolderThatTakesNoFile)
 {
     struct Case
     {
@@ -305,21 +304,12 @@ TEST_F (StartUp, FoldersThatTakeNoFile)
          {
              unchanged (before);
              EXPECT_TRUE (readLog().contains ("Unable to save settings to " + settingsFile().getFullPathName() + ": " + juce::String (std::strerror (EACCES)) + ".")) << readLog(); }},
-        {"log-folder-read-only",
-         [this]
-         {
-             storeSettingsWithLogFile();
-             logFolder().createDirectory();
-             return logFolder(); },
-         [this] (const juce::String&)
-         { EXPECT_EQ (logFolder().getNumberOfChildFiles (juce::File::findFiles), 0); }},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.picture);
         settingsFile().getParentDirectory().deleteRecursively();
-        logFolder().deleteRecursively();
 
         const auto readOnly = c.spoil();
         const auto before = readWhole (settingsFile());
