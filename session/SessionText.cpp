@@ -54,7 +54,7 @@ bool isSafeToParse (const juce::String& text, int elementLimit)
     // Only the XML declaration may be a processing instruction: the parser loops for ever
     // on one that is followed by text inside an element.
     return text.getNumBytesAsUTF8() <= maximumFileBytes && isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
-        && text.trimEnd().endsWithChar ('>') && text.indexOf (1, "<?") < 0 && countElementStarts (text) <= elementLimit;
+           && text.trimEnd().endsWithChar ('>') && text.indexOf (1, "<?") < 0 && countElementStarts (text) <= elementLimit;
 }
 
 juce::ValueTree parse (const juce::String& text)

@@ -118,9 +118,7 @@ void Settings::load()
         const auto name = value->getStringAttribute (nameAttribute);
 
         if (name.isNotEmpty())
-            storedValues.set (name, value->getFirstChildElement() != nullptr
-                                        ? value->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                        : value->getStringAttribute (valueAttribute));
+            storedValues.set (name, value->getFirstChildElement() != nullptr ? value->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : value->getStringAttribute (valueAttribute));
     }
 
     const auto& ids = getIdentifierTable();

@@ -392,7 +392,7 @@ TEST_F (SettingsFile, FolderThatTakesNoFileIsToldAtStartUp)
     for (const auto& [path, reason] : cases)
     {
         SCOPED_TRACE (path);
-        Settings settings {juce::File (path)};
+        Settings settings{juce::File (path)};
         ASSERT_EQ (settings.getStartUpWarnings().size(), 1);
         EXPECT_TRUE (settings.getStartUpWarnings()[0].startsWith ("Unable to save settings to " + path + reason)) << settings.getStartUpWarnings()[0];
 
