@@ -116,9 +116,10 @@ void Settings::load()
     for (auto* value : document->getChildWithTagNameIterator (valueTag))
     {
         const auto name = value->getStringAttribute (nameAttribute);
+        const auto* child = value->getFirstChildElement();
 
         if (name.isNotEmpty())
-            storedValues.set (name, value->getFirstChildElement() != nullptr ? value->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : value->getStringAttribute (valueAttribute));
+            storedValues.set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : value->getStringAttribute (valueAttribute));
     }
 
     const auto& ids = getIdentifierTable();
