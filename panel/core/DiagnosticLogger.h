@@ -20,9 +20,9 @@
     one.
 
     A folder that cannot be created, or in which no log file can be created, turns
-    logging off and raises a warning box through the warning sink. The logger applies the settings in its constructor,
-    before the task queue that shows boxes exists, so a failure found before a sink is
-    set is held and handed over once one is.
+    logging off and raises a warning box through the warning sink. The logger applies
+    the settings in its constructor, before the task queue that shows boxes exists, so
+    a failure found before a sink is set is held and handed over once one is.
 
     Runs on the message thread, except that lines may be logged from any thread.
 */

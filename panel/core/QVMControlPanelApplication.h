@@ -24,11 +24,11 @@ class InstanceLock;
     It keeps the program to one instance per user: the first start takes the lock
     "VeltoControlPanel" in the user's runtime folder; a second start sends
     "Velto Control Panel/" and its command line on the broadcast bus, ends with exit
-    code 0 and builds nothing. A first start that has no connection to the display
-    says so on stderr and ends with exit code 1. The running instance hears that as another start
-    (it shows its main window and checks the firmware again), or, when an argument is
+    code 0 and builds nothing. The running instance hears that as another start (it
+    shows its main window and checks the firmware again), or, when an argument is
     "quit", "exit" or "shutdown", as a request to end without offering to save
-    (isQuitRequest()).
+    (isQuitRequest()). A first start without a connection to the display says so on
+    stderr and ends with exit code 1.
 
     initialise() creates the Controller and wires the unit list, the Session, the
     Commander and the Controller in a fixed order; the application owns the main
