@@ -77,6 +77,14 @@ void DiagnosticLogger::applySettings()
     const auto file = folder.getChildFile (createLogFileName (juce::Time (clock()))).getNonexistentSibling (false);
     auto newLogger = std::make_unique<TimestampedFileLogger> (file, createHeader(), clock);
 
+    // A folder that exists may still take no file (no permission, a read-only file
+    // system); the framework's file logger then writes nothing without a word.
+    if (!file.existsAsFile())
+    {
+        showWarning ("Unable to create log file directory " + folder.getFullPathName());
+        return;
+    }
+
     const juce::ScopedLock scopedLock (forwarder.getLock());
     fileLogger = std::move (newLogger);
     forwarder.setTarget (fileLogger.get());

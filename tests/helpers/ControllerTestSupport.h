@@ -162,14 +162,16 @@ inline const std::vector<std::string> noUnits;
     Controller listens), with the fakes above in place. The clock is the test's.
 
     beforeConnecting runs on the built Controller before it is wired; storedSettings
-    edits the settings an earlier run left on disk, before the Controller is built.
+    edits the settings an earlier run left on disk, before the Controller is built;
+    settingsFileBeforeStart then gets the settings file, to spoil it as a user might.
 */
 class TestController
 {
 public:
     explicit TestController (const std::vector<std::string>& profiles = {"default"},
                              std::function<void (Controller&)> beforeConnecting = {},
-                             std::function<void (juce::ValueTree)> storedSettings = {})
+                             std::function<void (juce::ValueTree)> storedSettings = {},
+                             std::function<void (const juce::File&)> settingsFileBeforeStart = {})
         : emulatorFolder (profiles),
           configHome ("XDG_CONFIG_HOME", folder.getPath())
     {
@@ -180,6 +182,9 @@ public:
             Settings earlierRun;
             storedSettings (earlierRun.getTree());
         }
+
+        if (settingsFileBeforeStart)
+            settingsFileBeforeStart (getSettingsFile());
 
         controller = std::make_unique<Controller> (shell, [this]
                                                    { return now; });

@@ -1,5 +1,6 @@
 #include "EmulatedUnitContext.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/ZTQAnalogSessionConfiguration.h"
 
@@ -81,7 +82,6 @@ TEST_F (ZTQAnalogConfiguration, ALoadedSubtreeIsSentAndAdopted)
 TEST_F (ZTQAnalogConfiguration, AFailedWriteLeavesTheLinesTheUnitHolds)
 {
     const auto expected = "Error setting ZTQ AUX out: " + EmulatedUnitContext::injectedFailureText();
-    const auto& ids = getIdentifierTable();
 
     struct Case
     {
