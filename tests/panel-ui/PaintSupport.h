@@ -4,11 +4,31 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 
 // Off-screen painting helpers for the headless view tests.
 namespace velto::test
 {
+
+/** The contrast ratio of two opaque colours, 1 (none) to 21 (black on white); text
+    reads well from 4.5 on.
+*/
+inline double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
 
 /** Paints a component and its children into a transparent ARGB image of its size. */
 inline juce::Image paintToImage (juce::Component& component)

@@ -159,23 +159,6 @@ TEST (MouseWatcher, DoesNothingOnceTheComponentIsDeleted)
     }
 }
 //==============================================================================
-/** The contrast ratio of two opaque colours, 1 (none) to 21 (black on white). */
-double contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto linear = [] (juce::uint8 v)
-        {
-            const auto x = v / 255.0;
-            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-    };
-
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
-}
-
 // The percentage reads on what it is drawn over: on the filled part (a full bar) and on
 // the track (an empty one), with light and with dark bar colours (the panel's light
 // scheme and the framework's dark one), at the contrast of well readable text.
@@ -207,7 +190,7 @@ TEST (FastProgressBar, PercentageContrastsWithThePartItIsDrawnOver)
         // The text's middle rows, clear of the bar's rounded ends.
         for (int y = 6; y < 16; ++y)
             for (int x = 30; x < 170; ++x)
-                best = juce::jmax (best, contrastRatio (image.getPixelAt (x, y), under));
+                best = juce::jmax (best, velto::test::contrastRatio (image.getPixelAt (x, y), under));
 
         EXPECT_GE (best, 4.5) << std::hex << c.track << " " << c.fill << " " << c.progress;
     }
