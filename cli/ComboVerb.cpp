@@ -1,7 +1,8 @@
 #include "ComboVerb.h"
 
 #include "Identifiers.h"
-#include "ModuleSettingChecks.h"
+
+#include "session/ModuleSettingChecks.h"
 
 #include <climits>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace velto::cli
 
 namespace
 {
-    using Checks = ModuleSettingChecks;
+    using Checks = velto::session::ModuleSettingChecks;
 
     /** Milliamperes as typed, in whole microamperes (halves to even, as the unit's tools round). */
     int toMicroamps (double milliamps)

@@ -4,6 +4,7 @@
 #include "Verb.h"
 
 #include "session/StrictUTF8.h"
+#include "VeltoVersion.h"
 
 #include <cstring>
 
@@ -52,7 +53,7 @@ namespace
     void printBanner()
     {
         Verb::printLine ({});
-        Verb::printLine (juce::String ("Velto QVM Command-Line Interface ") + VELTO_VERSION_STRING + " (x64)");
+        Verb::printLine (juce::String ("Velto QVM Command-Line Interface ") + getVeltoVersionString() + " (x64)");
     }
 
     /** The argument with every byte outside printable ASCII written as \xNN. */

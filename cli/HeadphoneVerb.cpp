@@ -1,10 +1,30 @@
 #include "HeadphoneVerb.h"
 
 #include "Identifiers.h"
-#include "ModuleSettingChecks.h"
 
 namespace velto::cli
 {
+
+namespace
+{
+    /** "left"/"l" give 1 and "right"/"r" give 2, ignoring case; else "Invalid channel parameter". */
+    juce::Result parseHeadphoneChannel (const juce::String& text, int& channel)
+    {
+        if (text.equalsIgnoreCase ("left") || text.equalsIgnoreCase ("l"))
+            channel = 1;
+        else if (text.equalsIgnoreCase ("right") || text.equalsIgnoreCase ("r"))
+            channel = 2;
+        else
+            return juce::Result::fail ("Invalid channel parameter");
+
+        return juce::Result::ok();
+    }
+
+    juce::String headphoneChannelName (int channel)
+    {
+        return channel == 1 ? "left" : "right";
+    }
+} // namespace
 
 HeadphoneVerb::HeadphoneVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
     : ParametricModuleVerb (std::move (libraryToUse), {"headphone", "hp", "h", "head"}, "Configure an QVM-H module", commandArguments, createOptions (*this))
@@ -25,14 +45,14 @@ Verb::OptionList HeadphoneVerb::createOptions (HeadphoneVerb& verb)
     channel.validate = [] (const juce::String& text)
     {
         int ignored = 0;
-        return ModuleSettingChecks::parseHeadphoneChannel (text, ignored);
+        return parseHeadphoneChannel (text, ignored);
     };
     channel.query = [&verb] (const Option& o)
     { return verb.showOption (QVMParameter::HeadphoneImpedanceSelect, o); };
     channel.apply = [&verb] (const Option& o)
     { return verb.applyChannel (o); };
     channel.format = [] (const Option&, const juce::var& value)
-    { return ModuleSettingChecks::headphoneChannelName ((int) value); };
+    { return headphoneChannelName ((int) value); };
 
     return {slot, channel};
 }
@@ -70,7 +90,7 @@ juce::Result HeadphoneVerb::applyChannel (const Option& option)
 {
     int channel = 0;
 
-    if (auto parsed = ModuleSettingChecks::parseHeadphoneChannel (option.valueText, channel); parsed.failed())
+    if (auto parsed = parseHeadphoneChannel (option.valueText, channel); parsed.failed())
         return parsed;
 
     const auto slot = getSlot();
@@ -78,7 +98,7 @@ juce::Result HeadphoneVerb::applyChannel (const Option& option)
     if (const auto code = getLibrary().QVM_setModuleIntParameter (slotIndex (slot), QVMParameter::HeadphoneImpedanceSelect, channel); code != 0)
         return failureFor (code);
 
-    printLine ("Set " + slotName (slot) + " headphone impedance channel to " + ModuleSettingChecks::headphoneChannelName (channel));
+    printLine ("Set " + slotName (slot) + " headphone impedance channel to " + headphoneChannelName (channel));
     return juce::Result::ok();
 }
 

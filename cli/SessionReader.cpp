@@ -1,11 +1,11 @@
 #include "SessionReader.h"
 
 #include "Identifiers.h"
-#include "ModuleSettingChecks.h"
 
 #include "capi/VeltoAPI.h"
+#include "session/ModuleSettingChecks.h"
+#include "session/ValueReaders.h"
 
-#include <cmath>
 #include <optional>
 
 namespace velto::cli
@@ -13,80 +13,23 @@ namespace velto::cli
 
 namespace
 {
-    using Checks = ModuleSettingChecks;
+    using Checks = velto::session::ModuleSettingChecks;
     using ValueKind = SessionTables::ValueKind;
     using Step = SessionReader::Step;
 
     //==============================================================================
-    // Values arrive as attribute texts; each must read wholly as what its key holds.
+    // Values arrive as attribute texts, read as the control panel reads them. Every
+    // value a file sets here is a flag or a whole number that is never negative.
 
-    /** Decimal digits with an optional sign, and at most a zero fraction (the control panel
-        writes an edited gain as a double, "10.0").
-    */
     std::optional<int> readWholeNumber (const juce::var& value)
     {
-        auto text = value.toString().trim();
-        const auto digitsStart = (text.startsWithChar ('-') || text.startsWithChar ('+')) ? 1 : 0;
-        const auto digits = text.substring (digitsStart).upToFirstOccurrenceOf (".", false, false);
-        const auto fraction = text.substring (digitsStart).fromFirstOccurrenceOf (".", false, false);
-
-        if (digits.isEmpty() || digits.length() > 10 || !digits.containsOnly ("0123456789") || !fraction.containsOnly ("0"))
-            return std::nullopt;
-
-        const auto number = digits.getLargeIntValue() * (text.startsWithChar ('-') ? -1 : 1);
-
-        if (number < INT32_MIN || number > INT32_MAX)
-            return std::nullopt;
-
-        return (int) number;
+        return velto::session::readWholeNumber (value);
     }
 
-    /** A stored gain code: a non-negative decimal cut to its whole part. The control panel
-        stores a gain it has set as a double ("31.62277660168379" for code 31) and cuts it
-        the same way when it loads a file.
-    */
-    std::optional<int> readGainCode (const juce::var& value)
-    {
-        const auto text = value.toString().trim();
-        const auto whole = text.upToFirstOccurrenceOf (".", false, false);
-        const auto digits = whole.startsWithChar ('+') ? whole.substring (1) : whole;
-        const auto fraction = text.fromFirstOccurrenceOf (".", false, false);
-
-        if (digits.isEmpty() || digits.length() > 10 || !digits.containsOnly ("0123456789") || !fraction.containsOnly ("0123456789"))
-            return std::nullopt;
-
-        const auto number = digits.getLargeIntValue();
-        return number <= INT32_MAX ? std::optional<int> ((int) number) : std::nullopt;
-    }
-
-    /** A number (non-zero is on) or a boolean word, as the control panel reads its booleans. */
     std::optional<int> readFlag (const juce::var& value)
     {
-        const auto text = value.toString().trim();
-
-        for (auto word : {"true", "yes", "on"})
-            if (text.equalsIgnoreCase (word))
-                return 1;
-
-        for (auto word : {"false", "no", "off"})
-            if (text.equalsIgnoreCase (word))
-                return 0;
-
-        if (auto number = readWholeNumber (value))
-            return *number != 0 ? 1 : 0;
-
-        return std::nullopt;
-    }
-
-    std::optional<double> readAmperes (const juce::var& value)
-    {
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE"))
-            return std::nullopt;
-
-        const auto amperes = text.getDoubleValue();
-        return std::isfinite (amperes) ? std::optional<double> (amperes) : std::nullopt;
+        const auto flag = velto::session::readFlag (value);
+        return flag ? std::optional<int> (*flag ? 1 : 0) : std::nullopt;
     }
 
     juce::String quoted (const juce::var& value)
@@ -149,7 +92,7 @@ namespace
             if (input.hasProperty (ids.MicGain) && hasControl (facts.hasGainControl))
             {
                 const auto& text = input[ids.MicGain];
-                const auto code = readGainCode (text);
+                const auto code = velto::session::readGainCode (text);
                 const auto gain = code ? facts.gainCodeToValue (*code) : -1;
 
                 if (gain < 0)
@@ -298,7 +241,7 @@ namespace
 
             if (row.isDouble)
             {
-                const auto amperes = readAmperes (text);
+                const auto amperes = velto::session::readDecimal (text);
 
                 if (!amperes)
                     return badModuleValue (row.key, slot, quoted (text));

@@ -1,14 +1,15 @@
 #include "TDMVerb.h"
 
 #include "Identifiers.h"
-#include "ModuleSettingChecks.h"
+
+#include "session/ModuleSettingChecks.h"
 
 namespace velto::cli
 {
 
 namespace
 {
-    using Checks = ModuleSettingChecks;
+    using Checks = velto::session::ModuleSettingChecks;
 
     const juce::String outputShiftNeedsSink = "Audio output shift requires clock sink mode";
     const juce::String inputShiftNeedsSource = "Audio input shift requires clock source mode";

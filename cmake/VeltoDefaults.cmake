@@ -28,15 +28,48 @@ endif()
 # Warnings apply to the project's own code only; JUCE's modules warn falsely under GCC 12.
 add_library (velto_warnings INTERFACE)
 target_compile_options (velto_warnings INTERFACE
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror=return-type>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror=return-type -Winvalid-pch>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic -Werror=return-type>)
 
-add_compile_definitions (VELTO_VERSION_STRING="${VELTO_VERSION}")
+# The version text lives in one generated source, velto_version: a new version rebuilds
+# that file alone, and every other object stays the same for the compiler cache.
+set (velto_version_folder "${CMAKE_BINARY_DIR}/generated")
+file (CONFIGURE OUTPUT "${velto_version_folder}/VeltoVersion.h" CONTENT
+"#pragma once
+
+/** The suite's version text, as in the VERSION file (\"5.0.6\"). */
+const char* getVeltoVersionString() noexcept;
+")
+file (CONFIGURE OUTPUT "${velto_version_folder}/VeltoVersion.cpp" CONTENT
+"#include \"VeltoVersion.h\"
+
+const char* getVeltoVersionString() noexcept
+{
+    return \"${VELTO_VERSION}\";
+}
+")
+add_library (velto_version STATIC "${velto_version_folder}/VeltoVersion.cpp")
+target_include_directories (velto_version PUBLIC "${velto_version_folder}")
 
 # Runs the project's helper programs (tests, tools) from one folder, so libraries
 # sought beside the program are found without any search path.
 set (CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 set (CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+
+# The control panel's library and its tests are many sources that each compile most of
+# JUCE's headers; joined in batches they compile several times faster.
+option (VELTO_UNITY_BUILD "Compile the control panel and its tests in batches of sources" ON)
+
+# velto_join_sources (target): compiles the target's sources in batches of eight. Names
+# local to a source must then differ from those of the others. The compiler takes a
+# joined source for a header, and would warn of every test fixture in an anonymous
+# namespace.
+function (velto_join_sources target)
+    if (VELTO_UNITY_BUILD)
+        set_target_properties (${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        target_compile_options (${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
 
 # velto_folder_wanted (name result): whether a folder takes part in this build (see VELTO_ONLY).
 function (velto_folder_wanted name result)
@@ -47,10 +80,15 @@ function (velto_folder_wanted name result)
     endif()
 endfunction()
 
-# velto_add_subfolders (): adds every subfolder of the current folder that has a CMakeLists.txt.
+# velto_add_subfolders ([EXCLUDE name...]): adds every subfolder of the current folder that
+# has a CMakeLists.txt, but those excluded.
 function (velto_add_subfolders)
+    cmake_parse_arguments (ARG "" "" "EXCLUDE" ${ARGN})
     file (GLOB dirs LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
     list (SORT dirs)
+    if (ARG_EXCLUDE)
+        list (REMOVE_ITEM dirs ${ARG_EXCLUDE})
+    endif()
     foreach (dir IN LISTS dirs)
         velto_folder_wanted (${dir} wanted)
         if (wanted AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")

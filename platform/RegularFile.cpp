@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,6 +105,22 @@ bool readRegularFile (const std::string& path, size_t maxBytes, std::string& con
         return false;
     }
 
+    error.clear();
+    return true;
+}
+
+bool canCreateFileIn (const std::string& folder, std::string& error)
+{
+    std::string probe = folder + "/.write-check-XXXXXX";
+    const Descriptor file{::mkostemp (probe.data(), O_CLOEXEC)};
+
+    if (file.fd < 0)
+    {
+        error = std::strerror (errno);
+        return false;
+    }
+
+    ::unlink (probe.c_str());
     error.clear();
     return true;
 }

@@ -20,4 +20,12 @@ namespace velto
 */
 bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error, bool* tooLarge = nullptr);
 
+/**
+    Whether a new file can be created in a folder: creates a hidden file of its own there
+    and removes it again, so a read-only file system or a full one counts too, which
+    the folder's permissions would not tell. Returns false with the system's text in
+    error.
+*/
+bool canCreateFileIn (const std::string& folder, std::string& error);
+
 } // namespace velto

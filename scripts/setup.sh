@@ -29,6 +29,7 @@ velto_install_missing()
 
 velto_install_missing "${velto_packages[@]}"
 
-export CCACHE_SLOPPINESS=time_macros
+# The precompiled JUCE headers are made during the build: ccache takes them only with these.
+export CCACHE_SLOPPINESS=time_macros,pch_defines,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

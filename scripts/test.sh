@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Builds and runs every test: first a release build, then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# Prints the time each stage took, and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 
 jobs=$(nproc)
 passed=0
+stage_times=()
 
-# Runs one preset's tests; a failure ends the script. Counts what passed for the closing line.
+# Runs one stage's command and notes how long it took; a failure ends the script.
+stage()
+{
+    local name="$1"
+    shift
+    local start=$SECONDS
+    "$@"
+    local took=$((SECONDS - start))
+    stage_times+=("$(printf '%-24s %4d s' "$name" "$took")")
+    echo "-- $name: ${took} s"
+}
+
+# Runs one preset's tests. Counts what passed for the closing line.
 run_tests()
 {
     local log="build/ctest-$1.log"
@@ -21,18 +35,20 @@ run_tests()
 
 echo "== Release build and tests"
 cmake --preset release >/dev/null
-cmake --build --preset release
-run_tests release
+stage "release build" cmake --build --preset release
+stage "release tests" run_tests release
 
 echo "== Sanitizer build and tests"
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize
+stage "sanitizer build" cmake --build --preset sanitize
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-run_tests sanitize
+stage "sanitizer tests" run_tests sanitize
 
 if ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then
     echo "== Fuzzing"
-    bash scripts/fuzz.sh "${VELTO_FUZZ_SECONDS:-60}"
+    stage "fuzzing" bash scripts/fuzz.sh "${VELTO_FUZZ_SECONDS:-60}"
 fi
 
+echo "== Stage times"
+printf '%s\n' "${stage_times[@]}"
 echo "tests: $passed passed, 0 failed"

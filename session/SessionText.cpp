@@ -48,13 +48,18 @@ juce::ValueTree parse (const void* data, size_t size)
     return parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size));
 }
 
-juce::ValueTree parse (const juce::String& text)
+bool isSafeToParse (const juce::String& text)
 {
     // A cut-off file may still parse up to its last complete element; it never ends in '>'.
     // Only the XML declaration may be a processing instruction: the parser loops for ever
     // on one that is followed by text inside an element.
-    if (text.getNumBytesAsUTF8() > maximumFileBytes || !isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
-        || !text.trimEnd().endsWithChar ('>') || text.indexOf (1, "<?") >= 0 || countElementStarts (text) > maximumElements)
+    return text.getNumBytesAsUTF8() <= maximumFileBytes && isStrictUTF8 ((const juce::uint8*) text.toRawUTF8(), text.getNumBytesAsUTF8())
+           && text.trimEnd().endsWithChar ('>') && text.indexOf (1, "<?") < 0 && countElementStarts (text) <= maximumElements;
+}
+
+juce::ValueTree parse (const juce::String& text)
+{
+    if (!isSafeToParse (text))
         return {};
 
     const auto xml = juce::XmlDocument::parse (text);

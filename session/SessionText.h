@@ -30,6 +30,15 @@ constexpr int maximumElements = 1000;
 /** The largest session file read; one holds a few kilobytes. */
 constexpr size_t maximumFileBytes = 1 << 20;
 
+/** Whether a text may be handed to JUCE's XML parser at all: at most maximumFileBytes
+    of strict UTF-8 that ends in '>' (a cut-off file never does), no processing
+    instruction but a leading XML declaration (the parser loops for ever on one followed
+    by text inside an element), and at most maximumElements element starts (the parser
+    and the tree conversion recurse once per level). Other XML files of the programs,
+    such as the control panel's settings, are read with the same guards.
+*/
+bool isSafeToParse (const juce::String& text);
+
 /** The text a session tree is written as. */
 juce::String toText (const juce::ValueTree& session);
 

@@ -18,7 +18,12 @@ public:
     {
         window = std::make_unique<juce::DocumentWindow> (getApplicationName(), juce::Colours::black, juce::DocumentWindow::allButtons);
         window->setUsingNativeTitleBar (true);
-        window->centreWithSize (960, 720);
+        window->setSize (960, 720);
+
+        // As the control panel's main window: no centring before a display is known.
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            window->setCentrePosition (display->userArea.getCentre());
+
         window->setVisible (true);
     }
 

@@ -15,6 +15,10 @@
                                           "AUX", "TDM") beside "Channels", with the page's
                                           own requests per second against the rate it is
                                           built for
+      panel_window_bench stress [runs]    fresh starts (new settings each: the window is
+                                          placed for the first time) while a spinning
+                                          thread keeps every core busy: how many showed
+                                          their window (default 20 runs, at most 60 s each)
 
     VeltoControlPanel runs on the emulated default unit in private runtime, state,
     settings and emulator folders, with the tray icon off so that both programs show one
@@ -25,12 +29,13 @@
 */
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
-#include "tests/panel-app/ProgramProcess.h"
+#include "helpers/ProgramProcess.h"
 
 #include "driver/EmulatorControl.h"
 #include "helpers/TempFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +102,10 @@ private:
     int runs = 0;
 };
 
-/** Milliseconds from the start of the subject to its window on the screen, or -1. */
-double measureStartUp (UserSession& session, const Subject& subject)
+/** Milliseconds from the start of the subject to its window on the screen, or -1; then
+    signal, when given, tells the signal that ended the subject (0: none).
+*/
+double measureStartUp (UserSession& session, const Subject& subject, int* signal = nullptr)
 {
     const auto started = Clock::now();
     auto process = session.start (subject);
@@ -108,6 +115,10 @@ double measureStartUp (UserSession& session, const Subject& subject)
         if (!process->isRunning() || Clock::now() - started > 60s)
         {
             std::fprintf (stderr, "%s: no window (exit %d, signal %d):\n%s\n", subject.label, process->waitForExit (0ms), process->getTerminatingSignal(), process->readOutput().c_str());
+
+            if (signal != nullptr)
+                *signal = process->getTerminatingSignal();
+
             return -1;
         }
 
@@ -293,6 +304,41 @@ void printStartUp (const std::vector<Subject>& subjects, int runs)
     std::printf ("  ratio of the medians     %7.2f\n", medians[0] / medians[1]);
 }
 
+void printStressRun (const std::vector<Subject>& subjects, int runs)
+{
+    std::atomic<bool> spinning{true};
+    std::vector<std::thread> spinners (std::max (1u, std::thread::hardware_concurrency()));
+
+    for (auto& spinner : spinners)
+        spinner = std::thread ([&spinning]
+                               { while (spinning.load (std::memory_order_relaxed)) {} });
+
+    std::printf ("Fresh starts while %zu spinning threads keep every core busy, %d runs each:\n", spinners.size(), runs);
+
+    for (const auto& subject : subjects)
+    {
+        int shown = 0, killed = 0;
+
+        for (int run = 0; run < runs; ++run)
+        {
+            UserSession session; // new settings: no stored window position
+            int signal = 0;
+            shown += measureStartUp (session, subject, &signal) >= 0 ? 1 : 0;
+            killed += signal != 0 ? 1 : 0;
+        }
+
+        std::printf ("  %-24s %3d of %d showed their window, %d died by a signal\n", subject.label, shown, runs, killed);
+    }
+
+    spinning = false;
+
+    for (auto& spinner : spinners)
+        spinner.join();
+
+    std::printf ("Goal: no start dies. One the X server refused a connection ends with exit code 1 (the\n"
+                 "control panel) or runs without a window (the minimal one); each is described on stderr.\n");
+}
+
 double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
@@ -401,9 +447,9 @@ int main (int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
 
-    if (velto::test::countShownWindows ("") < 0 || (mode != "startup" && mode != "idle" && mode != "pages"))
+    if (velto::test::countShownWindows ("") < 0 || (mode != "startup" && mode != "idle" && mode != "pages" && mode != "stress"))
     {
-        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds [rounds]] | pages [seconds]\n");
+        std::fprintf (stderr, "usage, on a display (e.g. under xvfb-run): panel_window_bench startup [runs] | idle [seconds [rounds]] | pages [seconds] | stress [runs]\n");
         return 2;
     }
 
@@ -420,6 +466,10 @@ int main (int argc, char** argv)
     else if (mode == "pages")
     {
         printPageCosts (number (2, 10));
+    }
+    else if (mode == "stress")
+    {
+        printStressRun ({panel, bare}, number (2, 20));
     }
     else
     {

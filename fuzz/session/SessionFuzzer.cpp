@@ -1,15 +1,15 @@
 // Arbitrary bytes as a session file: parse, then plan the load for a QVM and a ZTQ unit.
 // Every planned write must hold a value the unit's rules allow.
-#include "ModuleSettingChecks.h"
 #include "SessionReader.h"
 
+#include "session/ModuleSettingChecks.h"
 #include "session/SessionText.h"
 
 #include "capi/VeltoAPI.h"
 
 #include <cstdlib>
 
-using velto::cli::ModuleSettingChecks;
+using velto::session::ModuleSettingChecks;
 using velto::cli::SessionReader;
 
 namespace

@@ -3,7 +3,14 @@
 #include "IdentifierTable.h"
 #include "TreeValues.h"
 
-namespace Map = CombinationRegisterMap;
+#include "session/ModuleSettingChecks.h"
+#include "session/ValueReaders.h"
+
+#include <limits>
+#include <optional>
+#include <tuple>
+
+namespace ComboMap = CombinationRegisterMap;
 
 namespace
 {
@@ -11,16 +18,48 @@ namespace
 constexpr juce::uint16 brokenFirmwareWord = 0x80B0;
 
 // The registers pollStatusRegisters() refreshes, in the order it reads them.
-constexpr int statusRegisters[] = {Map::auxRegister, Map::measuredVoltageRegister, Map::currentRegister, Map::pressureRegister, Map::temperatureRegister, Map::humidityRegister};
+constexpr int statusRegisters[] = {ComboMap::auxRegister, ComboMap::measuredVoltageRegister, ComboMap::currentRegister, ComboMap::pressureRegister, ComboMap::temperatureRegister, ComboMap::humidityRegister};
 
 int limitRangeIndex (juce::int64 index)
 {
-    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) Map::numCurrentRanges - 1, index);
+    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) ComboMap::numCurrentRanges - 1, index);
 }
 
 double highestThreshold (int rangeIndex)
 {
-    return Map::ampsPerStep (rangeIndex) * Map::maxThresholdCount;
+    return ComboMap::ampsPerStep (rangeIndex) * ComboMap::maxThresholdCount;
+}
+
+/** The ComboModule keys a loaded subtree brings, with how each is read. */
+const ModuleSessionConfiguration::KeyKinds& comboKeys()
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+    const auto& ids = getIdentifierTable();
+    static const ModuleSessionConfiguration::KeyKinds keys{{ids.AUX_OUTPUT, Kind::wholeNumber},
+                                                           {ids.VARIABLE_DC_POWER_ENABLED, Kind::flag},
+                                                           {ids.TARGET_MILLIVOLTS, Kind::wholeNumber},
+                                                           {ids.DC5V_POWER_ENABLED, Kind::flag},
+                                                           {ids.DC_CURRENT_RANGE, Kind::wholeNumber},
+                                                           {ids.OVER_CURRENT_THRESHOLD_AMPERES, Kind::decimal},
+                                                           {ids.OverCurrentDetected, Kind::flag}};
+    return keys;
+}
+
+/** The register words a ComboModule subtree gives the module: power (4), AUX outputs
+    (3) and over-current (6, none for a threshold it cannot hold).
+*/
+std::tuple<juce::uint16, juce::uint16, std::optional<juce::uint16>> registerWordsOf (const juce::ValueTree& settings)
+{
+    const auto& ids = getIdentifierTable();
+    ComboMap::DCPower power;
+    power.fiveVoltOn = readFlag (settings[ids.DC5V_POWER_ENABLED]);
+    power.variableOn = readFlag (settings[ids.VARIABLE_DC_POWER_ENABLED]);
+    power.targetMillivolts = (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), readWholeNumber (settings[ids.TARGET_MILLIVOLTS]));
+    const auto outputs = (juce::uint8) (readWholeNumber (settings[ids.AUX_OUTPUT]) & 0xFF);
+    const auto range = limitRangeIndex (readWholeNumber (settings[ids.DC_CURRENT_RANGE]));
+
+    return {ComboMap::encodeDCPower (power), ComboMap::auxWordForOutputs (outputs),
+            ComboMap::encodeOverCurrent (range, (double) settings[ids.OVER_CURRENT_THRESHOLD_AMPERES], ComboMap::CountRounding::nearest)};
 }
 } // namespace
 
@@ -34,53 +73,91 @@ ComboSessionConfiguration::~ComboSessionConfiguration() = default;
 //==============================================================================
 bool ComboSessionConfiguration::isFirmwareOutOfDate (int version) const
 {
-    const auto firmware = registers[Map::firmwareVersionRegister];
-    return firmware == Map::noReading || firmware == brokenFirmwareWord || version > (int) firmware;
+    const auto firmware = registers[ComboMap::firmwareVersionRegister];
+    return firmware == ComboMap::noReading || firmware == brokenFirmwareWord || version > (int) firmware;
 }
 
 juce::uint16 ComboSessionConfiguration::getFirmwareVersion() const
 {
-    return registers[Map::firmwareVersionRegister];
+    return registers[ComboMap::firmwareVersionRegister];
 }
 
 juce::String ComboSessionConfiguration::getFirmwareText() const
 {
-    return Map::firmwareVersionText (registers[Map::firmwareVersionRegister]);
+    return ComboMap::firmwareVersionText (registers[ComboMap::firmwareVersionRegister]);
 }
 
 void ComboSessionConfiguration::buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet)
 {
     ModuleSessionConfiguration::buildTreeFromHardware (unit, parent, quiet);
 
-    auto firmware = Map::noReading;
+    auto firmware = ComboMap::noReading;
 
-    if (unit == nullptr || unit->getModuleRegister (getSlot(), Map::firmwareVersionRegister, firmware).failed())
-        firmware = Map::noReading;
+    if (unit == nullptr || unit->getModuleRegister (getSlot(), ComboMap::firmwareVersionRegister, firmware).failed())
+        firmware = ComboMap::noReading;
 
-    registers[Map::firmwareVersionRegister] = firmware;
+    registers[ComboMap::firmwareVersionRegister] = firmware;
 
     // Serial number and AUX lines count as unread until the background read is in.
-    for (auto index : {Map::serialHighRegister, Map::serialLowRegister, Map::auxRegister})
-        registers[(size_t) index] = Map::noReading;
+    for (auto index : {ComboMap::serialHighRegister, ComboMap::serialLowRegister, ComboMap::auxRegister})
+        registers[(size_t) index] = ComboMap::noReading;
 
     readRegisters();
 }
 
 void ComboSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 {
-    if (!loaded.isValid() || loaded.getType() != getIdentifierTable().ComboModule)
+    if (!loaded.isValid() || loaded.getType() != getIdentifierTable().ComboModule || checkTree (loaded).failed())
     {
         setMessage (invalidFileFormat);
         return;
     }
 
-    copyPropertiesExactly (getTree(), loaded);
+    copyPropertiesExactly (getTree(), withValuesRead (loaded, comboKeys()));
     writeRegisters();
+}
+
+juce::Result ComboSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
+{
+    using Checks = velto::session::ModuleSettingChecks;
+    const auto& ids = getIdentifierTable();
+
+    if (!loaded.hasType (ids.ComboModule))
+        return juce::Result::ok();
+
+    if (auto kinds = checkKinds (loaded, comboKeys()); kinds.failed())
+        return kinds;
+
+    const auto read = withValuesRead (loaded, comboKeys());
+
+    if (const auto outputs = (int) read[ids.AUX_OUTPUT]; read.hasProperty (ids.AUX_OUTPUT) && outputs > 0xFF)
+        return refuse (ids.AUX_OUTPUT, "Invalid value " + juce::String (outputs));
+
+    if (read.hasProperty (ids.TARGET_MILLIVOLTS))
+        if (auto millivolts = Checks::checkMillivolts (read[ids.TARGET_MILLIVOLTS]); millivolts.failed())
+            return refuse (ids.TARGET_MILLIVOLTS, millivolts.getErrorMessage());
+
+    // Without a range the subtree leaves range 0 in place, which bounds the threshold.
+    const auto range = (int) read[ids.DC_CURRENT_RANGE];
+
+    if (!ComboMap::isValidCurrentRange (range))
+        return refuse (ids.DC_CURRENT_RANGE, "Unknown current range");
+
+    if (read.hasProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES))
+        if (auto threshold = Checks::checkThreshold (read[ids.OVER_CURRENT_THRESHOLD_AMPERES], Checks::getThresholdLimitAmperes (range)); threshold.failed())
+            return refuse (ids.OVER_CURRENT_THRESHOLD_AMPERES, threshold.getErrorMessage());
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree ComboSessionConfiguration::getDefaultTree() const
 {
     return createDefaultTree();
+}
+
+bool ComboSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const
+{
+    return first.getType() == second.getType() && registerWordsOf (first) == registerWordsOf (second);
 }
 
 juce::ValueTree ComboSessionConfiguration::createDefaultTree()
@@ -89,7 +166,7 @@ juce::ValueTree ComboSessionConfiguration::createDefaultTree()
     juce::ValueTree defaults (ids.ComboModule);
     defaults.setProperty (ids.AUX_OUTPUT, 255, nullptr);
     defaults.setProperty (ids.VARIABLE_DC_POWER_ENABLED, 0, nullptr);
-    defaults.setProperty (ids.TARGET_MILLIVOLTS, Map::minTargetMillivolts, nullptr);
+    defaults.setProperty (ids.TARGET_MILLIVOLTS, ComboMap::minTargetMillivolts, nullptr);
     defaults.setProperty (ids.DC5V_POWER_ENABLED, false, nullptr);
     defaults.setProperty (ids.DC_CURRENT_RANGE, 0, nullptr);
     defaults.setProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES, highestThreshold (0), nullptr);
@@ -111,7 +188,7 @@ void ComboSessionConfiguration::setAuxOutBit (int bit, bool on)
     getTree().setProperty (ids.AUX_OUTPUT, (int) outputs, nullptr);
 
     if (auto unit = getSelectedUnit())
-        setMessage (writeRegister (*unit, Map::auxRegister, Map::auxWordForOutputs ((juce::uint8) (outputs & 0xFF))));
+        setMessage (writeRegister (*unit, ComboMap::auxRegister, ComboMap::auxWordForOutputs ((juce::uint8) (outputs & 0xFF))));
 }
 
 void ComboSessionConfiguration::setDC5VPowerEnabled (bool enabled)
@@ -156,7 +233,7 @@ void ComboSessionConfiguration::clearOverCurrent()
     getTree().setProperty (getIdentifierTable().OverCurrentDetected, false, nullptr);
 
     if (auto unit = getSelectedUnit())
-        setMessage (writeRegister (*unit, Map::currentRegister, Map::clearOverCurrentWord));
+        setMessage (writeRegister (*unit, ComboMap::currentRegister, ComboMap::clearOverCurrentWord));
 }
 
 //==============================================================================
@@ -193,47 +270,47 @@ int ComboSessionConfiguration::getCurrentRangeIndex() const
 
 const CurrentRange& ComboSessionConfiguration::getCurrentRange() const
 {
-    return *Map::findCurrentRange (getCurrentRangeIndex());
+    return *ComboMap::findCurrentRange (getCurrentRangeIndex());
 }
 
 bool ComboSessionConfiguration::getAuxInBit (int bit) const
 {
-    return bit >= 0 && bit < 8 && ((Map::auxInputs (registers[Map::auxRegister]) >> bit) & 1) != 0;
+    return bit >= 0 && bit < 8 && ((ComboMap::auxInputs (registers[ComboMap::auxRegister]) >> bit) & 1) != 0;
 }
 
 int ComboSessionConfiguration::getMeasuredMillivolts() const
 {
-    return Map::measuredMillivolts (registers[Map::measuredVoltageRegister]);
+    return ComboMap::measuredMillivolts (registers[ComboMap::measuredVoltageRegister]);
 }
 
 double ComboSessionConfiguration::getDCCurrentAmperes() const
 {
-    return Map::currentAmperes (registers[Map::currentRegister], getCurrentRangeIndex());
+    return ComboMap::currentAmperes (registers[ComboMap::currentRegister], getCurrentRangeIndex());
 }
 
 juce::uint32 ComboSessionConfiguration::getSerialNumber() const
 {
-    return Map::serialNumber (registers[Map::serialHighRegister], registers[Map::serialLowRegister]);
+    return ComboMap::serialNumber (registers[ComboMap::serialHighRegister], registers[ComboMap::serialLowRegister]);
 }
 
 int ComboSessionConfiguration::getPressureHectopascals() const
 {
-    return Map::pressureField (registers[Map::pressureRegister]);
+    return ComboMap::pressureField (registers[ComboMap::pressureRegister]);
 }
 
 int ComboSessionConfiguration::getTemperatureCode() const
 {
-    return Map::temperatureField (registers[Map::temperatureRegister]);
+    return ComboMap::temperatureField (registers[ComboMap::temperatureRegister]);
 }
 
 int ComboSessionConfiguration::getHumidityPercent() const
 {
-    return Map::humidityField (registers[Map::humidityRegister]);
+    return ComboMap::humidityField (registers[ComboMap::humidityRegister]);
 }
 
 juce::uint16 ComboSessionConfiguration::getRegister (int index) const
 {
-    return juce::isPositiveAndBelow (index, Map::numRegisters) ? registers[(size_t) index] : (juce::uint16) 0;
+    return juce::isPositiveAndBelow (index, ComboMap::numRegisters) ? registers[(size_t) index] : (juce::uint16) 0;
 }
 
 //==============================================================================
@@ -244,16 +321,16 @@ juce::String ComboSessionConfiguration::writePowerRegister()
     if (unit == nullptr)
         return {};
 
-    Map::DCPower power;
+    ComboMap::DCPower power;
     power.fiveVoltOn = isDC5VPowerEnabled();
     power.variableOn = isVariableDCPowerEnabled();
     power.targetMillivolts = getTargetMillivolts();
-    return writeRegister (*unit, Map::dcPowerRegister, Map::encodeDCPower (power));
+    return writeRegister (*unit, ComboMap::dcPowerRegister, ComboMap::encodeDCPower (power));
 }
 
 std::optional<juce::uint16> ComboSessionConfiguration::getOverCurrentRegister() const
 {
-    return Map::encodeOverCurrent (getCurrentRangeIndex(), getOverCurrentThreshold(), Map::CountRounding::nearest);
+    return ComboMap::encodeOverCurrent (getCurrentRangeIndex(), getOverCurrentThreshold(), ComboMap::CountRounding::nearest);
 }
 
 void ComboSessionConfiguration::writeOverCurrentThreshold()
@@ -278,7 +355,7 @@ void ComboSessionConfiguration::writeRegisters()
     auto result = writePowerRegister();
 
     if (result.isEmpty())
-        result = writeRegister (*unit, Map::auxRegister, Map::auxWordForOutputs ((juce::uint8) (readWholeNumber (getTree()[getIdentifierTable().AUX_OUTPUT]) & 0xFF)));
+        result = writeRegister (*unit, ComboMap::auxRegister, ComboMap::auxWordForOutputs ((juce::uint8) (readWholeNumber (getTree()[getIdentifierTable().AUX_OUTPUT]) & 0xFF)));
 
     if (result.isEmpty())
         result = writeOverCurrentRegister (*unit);
@@ -296,7 +373,7 @@ juce::String ComboSessionConfiguration::writeOverCurrentRegister (QVMXUInterface
     // A negative or non-finite threshold (a session file can hold one) would wrap into a
     // high count and weaken the protection: write nothing and say the file is bad.
     if (const auto word = getOverCurrentRegister())
-        return writeRegister (unit, Map::overCurrentRegister, *word);
+        return writeRegister (unit, ComboMap::overCurrentRegister, *word);
 
     return invalidFileFormat;
 }
@@ -319,19 +396,20 @@ void ComboSessionConfiguration::registersRead (const juce::String& result, const
         std::copy (words.begin(), words.end(), registers.begin());
 
         const auto& ids = getIdentifierTable();
-        const auto power = Map::decodeDCPower (registers[Map::dcPowerRegister]);
-        const auto overCurrent = registers[Map::overCurrentRegister];
+        const auto power = ComboMap::decodeDCPower (registers[ComboMap::dcPowerRegister]);
+        const auto overCurrent = registers[ComboMap::overCurrentRegister];
         auto moduleTree = getTree();
 
-        moduleTree.setProperty (ids.AUX_OUTPUT, (int) Map::auxOutputs (registers[Map::auxRegister]), nullptr);
+        moduleTree.setProperty (ids.AUX_OUTPUT, (int) ComboMap::auxOutputs (registers[ComboMap::auxRegister]), nullptr);
         moduleTree.setProperty (ids.VARIABLE_DC_POWER_ENABLED, power.variableOn, nullptr);
         moduleTree.setProperty (ids.TARGET_MILLIVOLTS, power.targetMillivolts, nullptr);
         moduleTree.setProperty (ids.DC5V_POWER_ENABLED, power.fiveVoltOn, nullptr);
-        moduleTree.setProperty (ids.DC_CURRENT_RANGE, Map::currentRangeIndex (overCurrent), nullptr);
-        moduleTree.setProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES, Map::thresholdCount (overCurrent) * getCurrentRange().ampsPerStep, nullptr);
+        moduleTree.setProperty (ids.DC_CURRENT_RANGE, ComboMap::currentRangeIndex (overCurrent), nullptr);
+        moduleTree.setProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES, ComboMap::thresholdCount (overCurrent) * getCurrentRange().ampsPerStep, nullptr);
     }
 
     setMessage (result);
+    callListeners();
 }
 
 void ComboSessionConfiguration::pollStatusRegisters()
@@ -340,7 +418,7 @@ void ComboSessionConfiguration::pollStatusRegisters()
     {
         for (auto index : statusRegisters)
         {
-            auto word = Map::noReading;
+            auto word = ComboMap::noReading;
 
             if (unit->getModuleRegister (getSlot(), index, word).failed())
                 break;
@@ -349,7 +427,7 @@ void ComboSessionConfiguration::pollStatusRegisters()
         }
     }
 
-    if (Map::isOverCurrent (registers[Map::currentRegister]))
+    if (ComboMap::isOverCurrent (registers[ComboMap::currentRegister]))
     {
         const auto& ids = getIdentifierTable();
         getTree().setProperty (ids.VARIABLE_DC_POWER_ENABLED, false, nullptr);
@@ -377,9 +455,9 @@ void ComboSessionConfiguration::ReadRegistersTask::runThreadedTask()
 {
     wait (pauses.beforeFirstRead);
 
-    for (int index = 0; index < Map::numRegisters && !threadShouldExit(); ++index)
+    for (int index = 0; index < ComboMap::numRegisters && !threadShouldExit(); ++index)
     {
-        auto word = Map::noReading;
+        auto word = ComboMap::noReading;
         const auto readResult = unit->getModuleRegister (slot, index, word);
         setResult (readResult.getErrorMessage());
 
@@ -392,7 +470,7 @@ void ComboSessionConfiguration::ReadRegistersTask::runThreadedTask()
         if (threadShouldExit())
             return;
 
-        setProgress (index / (double) Map::numRegisters);
+        setProgress (index / (double) ComboMap::numRegisters);
     }
 }
 

@@ -60,14 +60,25 @@ public:
     */
     void buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet) override;
 
-    /** Takes over the properties of a ComboModule subtree and writes registers 4, 3
-        and 6. A negative or non-finite threshold in it writes no register 6 and stores
-        "Invalid file format".
+    /** Takes over the properties of a ComboModule subtree, its values read as checkTree()
+        reads them, and writes registers 4, 3 and 6. A subtree checkTree() refuses writes
+        nothing and stores "Invalid file format".
     */
     void applyTree (const juce::ValueTree& tree) override;
 
+    /** AUX outputs 0 to 255, a target of 600 to 5000 mV, range 0 to 3 (0 when the subtree
+        has none) and a threshold from 0 to the highest that range holds; the power and
+        over-current keys are flags.
+    */
+    juce::Result checkTree (const juce::ValueTree& tree) const override;
+
     /** A new ComboModule subtree with the defaults. */
     juce::ValueTree getDefaultTree() const override;
+
+    /** Compares the words of registers 4, 3 and 6 the subtrees give: the threshold in
+        steps of its range, the outputs as a byte, the over-current flag not at all.
+    */
+    bool isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const override;
 
     //==============================================================================
     // Settings: each stores the value in the subtree, then writes its register on the
@@ -142,7 +153,9 @@ public:
     */
     void writeRegisters();
 
-    /** Queues the background read of registers 0 to 12 on the selected unit. */
+    /** Queues the background read of registers 0 to 12 on the selected unit; its end
+        calls the listeners, whether it succeeded or not.
+    */
     void readRegisters();
 
     /** Reads registers 3, 5, 7, 10, 11 and 12 into the cache (stopping at the first

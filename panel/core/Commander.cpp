@@ -611,7 +611,7 @@ FirmwareJobs& Commander::getFirmwareJobs()
 SessionDocumentActions& Commander::getDocumentActions()
 {
     if (documentActions == nullptr)
-        documentActions = SessionDocumentActions::createFramework();
+        documentActions = SessionDocumentActions::createWithDialogs (controller.getTaskQueue());
 
     return *documentActions;
 }
@@ -619,7 +619,7 @@ SessionDocumentActions& Commander::getDocumentActions()
 FirmwareFileChooser& Commander::getFileChooser()
 {
     if (fileChooser == nullptr)
-        fileChooser = FirmwareFileChooser::createNative();
+        fileChooser = FirmwareFileChooser::createDialog();
 
     return *fileChooser;
 }

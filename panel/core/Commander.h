@@ -21,8 +21,8 @@ class MainMenu;
 
     Menus, buttons, the tray icon and the main window only invoke command numbers
     through getCommandManager(); everything a command does is decided here. The
-    session commands go through the framework's document operations, the firmware
-    commands through a file chooser and the firmware jobs; all three can be replaced
+    session commands go through the document operations, the firmware commands
+    through a file chooser and the firmware jobs; all three can be replaced
     (setDocumentActions(), setFileChooser(), setFirmwareJobs()), so tests answer
     instead of a user.
 
@@ -105,10 +105,10 @@ public:
     juce::ValueTree bluetoothModuleTree;
 
     //==============================================================================
-    /** Replaces the document operations (the framework's by default). */
+    /** Replaces the document operations (the program's own dialogs by default). */
     void setDocumentActions (std::unique_ptr<SessionDocumentActions> actions);
 
-    /** Replaces the firmware file chooser (the framework's native one by default). */
+    /** Replaces the firmware file chooser (the program's file dialog by default). */
     void setFileChooser (std::unique_ptr<FirmwareFileChooser> chooser);
 
     /** Replaces the firmware jobs (QVMFirmware's strategies by default). */

@@ -14,8 +14,14 @@ Controller::Controller (ApplicationShell& app, WallClock wallClock)
       firmware (*this),
       clock (orSystemWallClock (std::move (wallClock)))
 {
-    // The logger applied its settings before the queue existed; failures it found
-    // then are shown now.
+    // The settings and the logger were made before the queue existed; what went wrong
+    // then is shown now, and logged once the log file (if any) is open.
+    for (const auto& warning : settings.getStartUpWarnings())
+    {
+        juce::Logger::writeToLog (warning);
+        taskQueue.showMessageBox (warning, juce::MessageBoxIconType::WarningIcon);
+    }
+
     diagnosticLogger.setWarningSink (taskQueue.makeWarningBoxSink());
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 }

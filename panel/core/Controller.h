@@ -28,8 +28,9 @@ class InterProcessBroadcasts;
     diagnostic logger, the task queue (whose state tree has a Module child per slot),
     the Session, the Heartbeat (running from here on), the Commander, the firmware
     prompts and the look and feel, which becomes every component's default. The unit
-    list comes first, so its start-up lines never reach a log file; the logger's
-    warning boxes reach the task queue once that exists.
+    list comes first, so its start-up lines never reach a log file; the warning boxes
+    of the settings (an unreadable file, a folder that takes no file) and of the logger
+    reach the task queue once that exists.
 
     When the Session changes (the Controller listens to it once the application has
     done its first refresh): with a unit, the main window is shown if the setting

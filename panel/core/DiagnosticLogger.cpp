@@ -2,6 +2,7 @@
 
 #include "IdentifierTable.h"
 #include "TreeValues.h"
+#include "VeltoVersion.h"
 
 DiagnosticLogger::DiagnosticLogger (juce::ValueTree settingsTree, WallClock clockToUse)
     : forwarder (ForwardingLogger::install()),
@@ -76,6 +77,14 @@ void DiagnosticLogger::applySettings()
     const auto file = folder.getChildFile (createLogFileName (juce::Time (clock()))).getNonexistentSibling (false);
     auto newLogger = std::make_unique<TimestampedFileLogger> (file, createHeader(), clock);
 
+    // A folder that exists may still take no file (no permission, a read-only file
+    // system); the framework's file logger then writes nothing without a word.
+    if (!file.existsAsFile())
+    {
+        showWarning ("Unable to create log file directory " + folder.getFullPathName());
+        return;
+    }
+
     const juce::ScopedLock scopedLock (forwarder.getLock());
     fileLogger = std::move (newLogger);
     forwarder.setTarget (fileLogger.get());
@@ -97,7 +106,7 @@ juce::String DiagnosticLogger::createLogFileName (juce::Time startTime)
 
 juce::String DiagnosticLogger::createHeader()
 {
-    return juce::String ("QVM Control Panel version ") + VELTO_VERSION_STRING + "\r\n"
+    return juce::String ("QVM Control Panel version ") + getVeltoVersionString() + "\r\n"
            + getOperatingSystemName (juce::SystemStats::getOperatingSystemType());
 }
 

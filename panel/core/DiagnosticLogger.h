@@ -19,10 +19,10 @@
     either key always closes the current file and, when logging is on, opens a new
     one.
 
-    A folder that cannot be created turns logging off and raises a warning box
-    through the warning sink. The logger applies the settings in its constructor,
-    before the task queue that shows boxes exists, so a failure found before a sink is
-    set is held and handed over once one is.
+    A folder that cannot be created, or in which no log file can be created, turns
+    logging off and raises a warning box through the warning sink. The logger applies
+    the settings in its constructor, before the task queue that shows boxes exists, so
+    a failure found before a sink is set is held and handed over once one is.
 
     Runs on the message thread, except that lines may be logged from any thread.
 */

@@ -2,6 +2,15 @@
 
 #include "ThreadedTask.h"
 
+namespace
+{
+/** Black on a light part of the bar, white on a dark one. */
+juce::Colour textColourOn (juce::Colour part)
+{
+    return part.getPerceivedBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white;
+}
+} // namespace
+
 FastProgressBar::FastProgressBar (juce::ValueTree tree)
     : juce::ProgressBar (value),
       stateTree (std::move (tree))
@@ -28,7 +37,33 @@ juce::String FastProgressBar::getProgressText() const
 
 void FastProgressBar::paint (juce::Graphics& g)
 {
-    getLookAndFeel().drawProgressBar (g, *this, getWidth(), getHeight(), value, getProgressText());
+    getLookAndFeel().drawProgressBar (g, *this, getWidth(), getHeight(), value, {});
+    paintProgressText (g);
+}
+
+void FastProgressBar::paintProgressText (juce::Graphics& g) const
+{
+    // The framework's bar draws its text in one colour across the filled part and the
+    // track, which reads poorly on both; here each part gets a colour of its own.
+    const auto bounds = getLocalBounds();
+    const auto filledWidth = juce::roundToInt (bounds.getWidth() * juce::jlimit (0.0, 1.0, value));
+    const std::pair<juce::Rectangle<int>, juce::Colour> parts[] = {
+        {bounds.withWidth (filledWidth), findColour (foregroundColourId)},
+        {bounds.withTrimmedLeft (filledWidth), findColour (backgroundColourId)},
+    };
+
+    g.setFont ((float) getHeight() * 0.6f);
+
+    for (const auto& [area, colour] : parts)
+    {
+        if (area.isEmpty())
+            continue;
+
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (area);
+        g.setColour (textColourOn (colour));
+        g.drawText (getProgressText(), bounds, juce::Justification::centred, false);
+    }
 }
 
 void FastProgressBar::visibilityChanged()

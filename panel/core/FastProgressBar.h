@@ -22,6 +22,10 @@ struct FastProgressBarValue
     true (read at construction, then followed). Changes in trees below the bound tree
     move it too, so a bar bound to the task queue's tree follows its module children.
 
+    The percentage is black or white, whichever reads on the part of the bar it is
+    drawn over: the filled part (ProgressBar::foregroundColourId) or the track
+    (ProgressBar::backgroundColourId).
+
     Progress is pushed: the bar repaints when a value arrives, and never polls on a timer
     as the framework's bar does. Tree changes must happen on the message thread (tasks
     post theirs there).
@@ -50,6 +54,7 @@ protected:
     void visibilityChanged() override;
 
 private:
+    void paintProgressText (juce::Graphics& g) const;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void followRunning (const juce::ValueTree& tree);
 

@@ -46,6 +46,6 @@ void ForwardingLogger::logMessage (const juce::String& message)
 
     if (target != nullptr)
         target->logMessage (message);
-    else
+    else if (juce::juce_isRunningUnderDebugger()) // asked each time: a debugger may attach at any moment
         juce::Logger::outputDebugString (message);
 }

@@ -5,13 +5,16 @@
 //==============================================================================
 /**
     The control panel's one framework logger, installed for the whole life of the
-    program.
+    program (the application installs it before anything logs).
 
     juce::Logger::writeToLog reads the current logger without a lock, so swapping or
     deleting a logger there while other threads log would let a thread write into a
     deleted object. This logger is installed once and never replaced or deleted; it
     forwards each line, under its own lock, to the current target (the diagnostic file
-    logger) or, without one, to the debugger output. Changing the target takes the
+    logger) or, without one, to the debugger output. On Linux the framework's debugger
+    output is stderr, which a user sees in the terminal the program was started from,
+    so lines go there only while a debugger is attached, and nowhere otherwise; users
+    who want the lines switch on the diagnostic log file. Changing the target takes the
     same lock, so once setTarget() returns no thread is still inside the old target.
 
     Listeners see every line as it was logged (before any time stamp); tests use one

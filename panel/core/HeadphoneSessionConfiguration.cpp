@@ -4,6 +4,7 @@
 #include "TreeValues.h"
 
 #include "device/HeadphoneRegisterMap.h"
+#include "session/ValueReaders.h"
 
 namespace
 {
@@ -46,8 +47,27 @@ void HeadphoneSessionConfiguration::applyTree (const juce::ValueTree& loaded)
     // Any subtree that carries the key is applied: the key alone says what it is.
     const auto& key = getIdentifierTable().HeadphoneImpedanceSelect;
 
-    if (loaded.hasProperty (key))
-        setImpedanceSelect (limitSelection (readWholeNumber (loaded[key])));
+    if (!loaded.hasProperty (key))
+        return;
+
+    if (checkTree (loaded).failed())
+    {
+        setMessage (invalidFileFormat);
+        return;
+    }
+
+    setImpedanceSelect (limitSelection (*velto::session::readWholeNumber (loaded[key])));
+}
+
+juce::Result HeadphoneSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
+{
+    return checkKinds (loaded, {{getIdentifierTable().HeadphoneImpedanceSelect, ValueKind::wholeNumber}});
+}
+
+bool HeadphoneSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const
+{
+    const auto& key = getIdentifierTable().HeadphoneImpedanceSelect;
+    return first.getType() == second.getType() && limitSelection (readWholeNumber (first[key])) == limitSelection (readWholeNumber (second[key]));
 }
 
 juce::ValueTree HeadphoneSessionConfiguration::getDefaultTree() const

@@ -26,12 +26,21 @@ public:
     void buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet) override;
 
     /** Applies HeadphoneImpedanceSelect of any subtree that carries it, limited to
-        1..2; a subtree without it changes nothing and reports nothing.
+        1..2; a subtree without it changes nothing and reports nothing, one whose value
+        checkTree() refuses stores "Invalid file format" and changes nothing.
     */
     void applyTree (const juce::ValueTree& tree) override;
 
+    /** HeadphoneImpedanceSelect, in any subtree that carries it, is a whole number that
+        is not negative (0 is the left output, as a new session has it; above 2 the right).
+    */
+    juce::Result checkTree (const juce::ValueTree& tree) const override;
+
     /** A new HeadphoneModule subtree with HeadphoneImpedanceSelect 0. */
     juce::ValueTree getDefaultTree() const override;
+
+    /** Compares the selections as sent, limited to 1..2 (0 is the left output too). */
+    bool isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const override;
 
     /** Stores the selection as given, then writes it, limited to 1..2, to the selected
         unit and stores the result text. Without a unit only the subtree changes.

@@ -6,6 +6,10 @@
 #include "TaskQueue.h"
 #include "ZTQAnalogSessionConfiguration.h"
 
+#include "SessionValues.h"
+
+#include "session/ValueReaders.h"
+
 const juce::String ModuleSessionConfiguration::invalidFileFormat ("Invalid file format");
 
 ModuleSessionConfiguration::ModuleSessionConfiguration (CoreContext& coreContext, int moduleSlot, juce::Value* messageValue, juce::ValueTree moduleTree)
@@ -32,6 +36,31 @@ void ModuleSessionConfiguration::buildTreeFromHardware (QVMXUInterfaceWindows::P
 
 void ModuleSessionConfiguration::applyTree (const juce::ValueTree&)
 {
+}
+
+juce::Result ModuleSessionConfiguration::checkTree (const juce::ValueTree&) const
+{
+    return juce::Result::ok();
+}
+
+bool ModuleSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const
+{
+    if (first.getType() != second.getType() || first.getNumProperties() != second.getNumProperties() || first.getNumChildren() != second.getNumChildren())
+        return false;
+
+    for (int i = 0; i < first.getNumProperties(); ++i)
+    {
+        const auto key = first.getPropertyName (i);
+
+        if (!second.hasProperty (key) || !isSameSessionValue (first[key], second[key]))
+            return false;
+    }
+
+    for (int i = 0; i < first.getNumChildren(); ++i)
+        if (!isSameForModule (first.getChild (i), second.getChild (i)))
+            return false;
+
+    return true;
 }
 
 void ModuleSessionConfiguration::resetToDefaults()
@@ -102,6 +131,71 @@ void ModuleSessionConfiguration::copyPropertiesExactly (juce::ValueTree target, 
         const auto name = source.getPropertyName (i);
         target.setProperty (name, source.getProperty (name), nullptr);
     }
+}
+
+juce::Result ModuleSessionConfiguration::refuse (const juce::Identifier& key, const juce::String& why) const
+{
+    return juce::Result::fail ("Invalid " + key.toString() + " of the module in slot " + juce::String (slot + 1) + ": " + why);
+}
+
+namespace
+{
+juce::var readAs (const juce::var& value, ModuleSessionConfiguration::ValueKind kind)
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+
+    switch (kind)
+    {
+        case Kind::flag:
+            if (const auto flag = velto::session::readFlag (value))
+                return *flag;
+            break;
+
+        case Kind::wholeNumber:
+            if (const auto number = velto::session::readWholeNumber (value))
+                return *number;
+            break;
+
+        case Kind::decimal:
+            if (const auto number = velto::session::readDecimal (value))
+                return *number;
+            break;
+
+        default:
+            break;
+    }
+
+    return {};
+}
+} // namespace
+
+juce::Result ModuleSessionConfiguration::checkKinds (const juce::ValueTree& subtree, const KeyKinds& keys) const
+{
+    for (const auto& [key, kind] : keys)
+        if (subtree.hasProperty (key) && readAs (subtree[key], kind).isVoid())
+            return refuse (key, quoted (subtree[key]));
+
+    return juce::Result::ok();
+}
+
+juce::ValueTree ModuleSessionConfiguration::withValuesRead (const juce::ValueTree& subtree, const KeyKinds& keys)
+{
+    if (!subtree.isValid())
+        return {};
+
+    juce::ValueTree read (subtree.getType());
+    read.copyPropertiesFrom (subtree, nullptr);
+
+    for (const auto& [key, kind] : keys)
+        if (const auto value = readAs (subtree[key], kind); !value.isVoid())
+            read.setProperty (key, value, nullptr);
+
+    return read;
+}
+
+juce::String ModuleSessionConfiguration::quoted (const juce::var& value)
+{
+    return "'" + value.toString() + "'";
 }
 
 //==============================================================================

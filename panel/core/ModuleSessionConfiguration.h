@@ -7,6 +7,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <utility>
+#include <vector>
+
 //==============================================================================
 /**
     The session's model of the module in one slot of the connected unit.
@@ -44,8 +47,9 @@ public:
         virtual ~Listener() = default;
 
         /** Called on the message thread after a background read of the module's
-            registers has finished, whether it succeeded or not (only the TDM
-            configuration reads in a way that calls this).
+            registers has finished, whether it succeeded or not (only the TDM and
+            combination configurations read in a way that calls this; the TDM one also
+            calls it when it adopts a loaded subtree).
         */
         virtual void moduleRegistersChanged (ModuleSessionConfiguration& configuration) = 0;
     };
@@ -80,13 +84,28 @@ public:
     virtual void buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet);
 
     /** Adopts the values of a module subtree (from a session file, or the defaults) and
-        writes them to the module. A subtree of the wrong kind stores "Invalid file
-        format" in the message value and changes nothing. The base does nothing.
+        writes them to the module. A subtree of the wrong kind, or one with a value
+        checkTree() refuses, stores "Invalid file format" in the message value and
+        changes nothing. The base does nothing.
     */
     virtual void applyTree (const juce::ValueTree& tree);
 
+    /** Checks every value of a module subtree against what the module takes, without a
+        request: ok, or the first value it cannot take as "Invalid <key> of the module in
+        slot <n>: <why>". A subtree of another kind passes: applyTree() reports that one
+        as its slot's own problem. The base takes anything.
+    */
+    virtual juce::Result checkTree (const juce::ValueTree& tree) const;
+
     /** A new subtree with the module's defaults; the base gives an invalid tree. */
     virtual juce::ValueTree getDefaultTree() const { return {}; }
+
+    /** Whether two subtrees of this configuration's kind give the module the same
+        settings, compared as the module holds them (a value the module rounds or
+        limits counts as what it becomes). The base compares every property, numbers
+        as numbers, and the children in order.
+    */
+    virtual bool isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const;
 
     /** Applies the default subtree; nothing happens when the default tree is invalid. */
     void resetToDefaults();
@@ -116,6 +135,17 @@ public:
     /** The text stored for a session subtree of the wrong kind. */
     static const juce::String invalidFileFormat;
 
+    /** How a subtree's value is read when it is checked and adopted. */
+    enum class ValueKind
+    {
+        flag,        /**< stored as a bool */
+        wholeNumber, /**< stored as an int; never negative */
+        decimal      /**< stored as a double */
+    };
+
+    /** The keys of a subtree with how each is read. */
+    using KeyKinds = std::vector<std::pair<juce::Identifier, ValueKind>>;
+
 protected:
     /** The selected unit, taken under the unit list's lock; empty when none is selected. */
     QVMXUInterfaceWindows::Ptr getSelectedUnit() const;
@@ -133,6 +163,23 @@ protected:
         removed); children are not touched. Nothing happens when both are the same tree.
     */
     static void copyPropertiesExactly (juce::ValueTree target, const juce::ValueTree& source);
+
+    /** A refused value of a subtree: "Invalid <key> of the module in slot <n>: <why>". */
+    juce::Result refuse (const juce::Identifier& key, const juce::String& why) const;
+
+    /** Checks that each of the keys the subtree has reads as its kind; the refusal
+        quotes the value.
+    */
+    juce::Result checkKinds (const juce::ValueTree& subtree, const KeyKinds& keys) const;
+
+    /** A copy of a checked subtree (without its children) with each of the keys it has
+        stored as its kind, so that every reader of the tree sees what was checked; other
+        properties stay as they are.
+    */
+    static juce::ValueTree withValuesRead (const juce::ValueTree& subtree, const KeyKinds& keys);
+
+    /** The value quoted, as refusals show it. */
+    static juce::String quoted (const juce::var& value);
 
     CoreContext& context;
 

@@ -1,6 +1,7 @@
 #include "QVMControlPanelApplication.h"
 
 #include "Controller.h"
+#include "ForwardingLogger.h"
 #include "IdentifierTable.h"
 #include "InterProcessBroadcasts.h"
 #include "QuitRequest.h"
@@ -10,6 +11,9 @@
 #include "ui/TrayIcon.h"
 
 #include "platform/InstanceLock.h"
+#include "VeltoVersion.h"
+
+#include <iostream>
 
 //==============================================================================
 QVMControlPanelApplication::QVMControlPanelApplication() = default;
@@ -22,7 +26,7 @@ const juce::String QVMControlPanelApplication::getApplicationName()
 
 const juce::String QVMControlPanelApplication::getApplicationVersion()
 {
-    return VELTO_VERSION_STRING;
+    return getVeltoVersionString();
 }
 
 bool QVMControlPanelApplication::moreThanOneInstanceAllowed()
@@ -32,6 +36,8 @@ bool QVMControlPanelApplication::moreThanOneInstanceAllowed()
 
 void QVMControlPanelApplication::initialise (const juce::String& commandLine)
 {
+    // Before anything logs: no line reaches the terminal the program was started from.
+    ForwardingLogger::install();
     instanceLock = std::make_unique<velto::InstanceLock> (instanceLockName);
 
     if (!instanceLock->isHeld() && instanceLock->getError().empty())
@@ -42,6 +48,17 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
 
     if (!instanceLock->isHeld())
         juce::Logger::writeToLog ("Single-instance lock unavailable, starting anyway: " + juce::String (instanceLock->getError()));
+
+    // Without a connection to the window system (none, or one refused on a loaded
+    // machine) no window of this run can ever show, and a copy running unseen would take
+    // every later start's hand-over: the start fails instead.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        std::cerr << getApplicationName() << ": no connection to the display \"" << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\"" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     // Opened at once, so a second start finds someone to hand over to; texts wait in
     // the socket until the message loop runs.
@@ -55,7 +72,8 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
     controller->getSession().refresh();
     controller->listenToSession();
     updateTrayIcon();
-    controller->getSettingsTree().addListener (this);
+    settingsTree = controller->getSettingsTree();
+    settingsTree.addListener (this);
 
     if (mainWindow == nullptr)
         showMainWindow();
@@ -76,8 +94,8 @@ void QVMControlPanelApplication::handOverToRunningInstance (const juce::String& 
 
 void QVMControlPanelApplication::shutdown()
 {
-    if (controller != nullptr)
-        controller->getSettingsTree().removeListener (this);
+    settingsTree.removeListener (this);
+    settingsTree = {};
 
     trayIcon = nullptr;
     mainWindow = nullptr;

@@ -24,10 +24,11 @@ class InstanceLock;
     It keeps the program to one instance per user: the first start takes the lock
     "VeltoControlPanel" in the user's runtime folder; a second start sends
     "Velto Control Panel/" and its command line on the broadcast bus, ends with exit
-    code 0 and builds nothing. The running instance hears that as another start
-    (it shows its main window and checks the firmware again), or, when an argument is
+    code 0 and builds nothing. The running instance hears that as another start (it
+    shows its main window and checks the firmware again), or, when an argument is
     "quit", "exit" or "shutdown", as a request to end without offering to save
-    (isQuitRequest()).
+    (isQuitRequest()). A first start without a connection to the display says so on
+    stderr and ends with exit code 1.
 
     initialise() creates the Controller and wires the unit list, the Session, the
     Commander and the Controller in a fixed order; the application owns the main
@@ -91,6 +92,9 @@ public:
     /** The main window; null while it is closed. */
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** The tray icon; null while ShowTrayIcon is off. */
+    TrayIcon* getTrayIcon() const noexcept { return trayIcon.get(); }
+
 private:
     /** A text on the broadcast bus: the quit rule (isQuitRequest()), else a second
         start's hand-over ("<name>/<command line>") goes to anotherInstanceStarted().
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<Controller> controller;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TrayIcon> trayIcon;
+    juce::ValueTree settingsTree; // listened to: a tree's listeners belong to the handle
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVMControlPanelApplication)
 };

@@ -4,8 +4,11 @@
 #include "Session.h"
 
 #include "IdentifierTable.h"
+#include "SessionValues.h"
 #include "Settings.h"
 #include "TreeValues.h"
+
+#include "session/ValueReaders.h"
 
 namespace
 {
@@ -39,6 +42,11 @@ Session::~Session()
     context.unitList.removeChangeListener (this);
     tree.removeListener (this);
     registerWith (nullptr);
+
+    for (auto* configuration : moduleConfigurations)
+        if (configuration != nullptr)
+            configuration->removeListener (this);
+
     masterReference.clear();
 }
 
@@ -72,6 +80,15 @@ void Session::refresh()
 
 void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
 {
+    const auto previous = moduleConfigurations;
+    const auto sameUnit = isDocumentFor (unit);
+
+    for (auto* configuration : previous)
+        if (configuration != nullptr)
+            configuration->removeListener (this);
+
+    settingsBeforeRead.clear();
+
     // The module objects hold the actual types the unit reported when it was opened, so
     // there is one entry for each module the build walks, without another request.
     moduleConfigurations.clear();
@@ -79,6 +96,12 @@ void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
     for (auto* module : unit.getModules())
     {
         auto configuration = createModuleSessionConfiguration (context, module->getActualType(), module->getSlotIndex(), &message);
+
+        // Until a background read brings the module's settings, the tree shows (and a
+        // save keeps) the ones it had rather than the defaults.
+        if (const auto old = previous[moduleConfigurations.size()]; sameUnit && configuration != nullptr && old != nullptr && old->getTree().hasType (configuration->getTree().getType()))
+            configuration->getTree().copyPropertiesAndChildrenFrom (old->getTree(), nullptr);
+
         moduleConfigurations.add (configuration);
 
         if (configuration != nullptr && onModuleConfigurationCreated)
@@ -88,6 +111,9 @@ void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
 
 void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
 {
+    const auto keepDocument = unit != nullptr && isDocumentFor (*unit);
+    const auto previous = tree.createCopy();
+
     setMessageText ({});
     tree.removeAllProperties (nullptr);
     tree.removeAllChildren (nullptr);
@@ -101,10 +127,15 @@ void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
     }
 
     const auto isZTQ = unit->isZTQ();
-    const auto extension = isZTQ ? ".ztqsession" : ".qvmsession";
-    // A rebuild may come from a listener of the old document; it goes once all are told.
-    retiredDocument = std::move (document);
-    document = std::make_unique<Document> (*this, extension, juce::String ("*") + extension + ";*." + unit->getModelName());
+
+    if (!keepDocument)
+    {
+        // A rebuild may come from a listener of the old document; it goes once all are told.
+        const auto extension = isZTQ ? ".ztqsession" : ".qvmsession";
+        retiredDocument = std::move (document);
+        document = std::make_unique<Document> (*this, extension, juce::String ("*") + extension + ";*." + unit->getModelName());
+        documentUnitId = unit->getDeviceInstanceId();
+    }
 
     buildRootProperties (*unit);
 
@@ -115,6 +146,14 @@ void Session::buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet)
     buildOutputsTree (*unit);
     buildModulesTree (unit, quiet);
     unit->readCalibrationBlock();
+
+    if (keepDocument)
+    {
+        if (!holdsSameSettings (previous))
+            markChanged();
+
+        compareWhenRead (previous);
+    }
 }
 
 void Session::buildRootProperties (QVMXUInterfaceWindows& unit)
@@ -234,6 +273,106 @@ void Session::buildModulesTree (QVMXUInterfaceWindows::Ptr unit, bool quiet)
     }
 
     tree.appendChild (modules, nullptr);
+}
+
+//==============================================================================
+bool Session::isDocumentFor (QVMXUInterfaceWindows& unit) const
+{
+    return document != nullptr && documentUnitId.isNotEmpty() && unit.getDeviceInstanceId() == documentUnitId;
+}
+
+bool Session::holdsSameSettings (const juce::ValueTree& previous) const
+{
+    const auto& ids = getIdentifierTable();
+
+    // Properties of the same names, numbers as numbers; a gain as the code the unit holds
+    // (kept as 31.62 after an edit, read back as 31).
+    const auto sameProperties = [&ids] (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        if (a.isValid() != b.isValid() || a.getNumProperties() != b.getNumProperties())
+            return false;
+
+        for (int i = 0; i < a.getNumProperties(); ++i)
+        {
+            const auto key = a.getPropertyName (i);
+            const auto same = key == ids.MicGain ? velto::session::readGainCode (a[key]) == velto::session::readGainCode (b[key])
+                                                 : isSameSessionValue (a[key], b[key]);
+
+            if (!b.hasProperty (key) || !same)
+                return false;
+        }
+
+        return true;
+    };
+
+    const auto sameChildren = [&sameProperties] (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        if (a.getNumChildren() != b.getNumChildren())
+            return false;
+
+        for (int i = 0; i < a.getNumChildren(); ++i)
+            if (!sameProperties (a.getChild (i), b.getChild (i)))
+                return false;
+
+        return true;
+    };
+
+    // The sample rate is the driver's, which a load never sets.
+    for (const auto& key : {ids.QVMModel, ids.ASIOBufferSize, ids.ASIOSafeMode, ids.WASAPIEnabled, ids.ClockSource})
+        if (!isSameSessionValue (previous[key], tree[key]))
+            return false;
+
+    if (!sameProperties (previous.getChildWithName (ids.VeltoZTQ), tree.getChildWithName (ids.VeltoZTQ))
+        || !sameChildren (previous.getChildWithName (ids.Inputs), tree.getChildWithName (ids.Inputs))
+        || !sameChildren (previous.getChildWithName (ids.Outputs), tree.getChildWithName (ids.Outputs)))
+        return false;
+
+    const auto before = previous.getChildWithName (ids.Modules), now = tree.getChildWithName (ids.Modules);
+
+    if (before.getNumChildren() != now.getNumChildren())
+        return false;
+
+    for (int slot = 0; slot < now.getNumChildren(); ++slot)
+    {
+        const auto configuration = moduleConfigurations[slot];
+
+        if (!before.getChild (slot).hasType (now.getChild (slot).getType())
+            || (configuration != nullptr && !configuration->isSameForModule (before.getChild (slot), now.getChild (slot))))
+            return false;
+    }
+
+    return true;
+}
+
+void Session::compareWhenRead (const juce::ValueTree& previous)
+{
+    const auto before = previous.getChildWithName (getIdentifierTable().Modules);
+
+    for (int slot = 0; slot < moduleConfigurations.size(); ++slot)
+    {
+        if (const auto configuration = moduleConfigurations[slot]; configuration != nullptr && before.getChild (slot).hasType (configuration->getTree().getType()))
+        {
+            settingsBeforeRead[slot] = before.getChild (slot);
+            configuration->addListener (this);
+        }
+    }
+}
+
+void Session::moduleRegistersChanged (ModuleSessionConfiguration& configuration)
+{
+    // Once: the first read (or load) after a refresh decides.
+    configuration.removeListener (this);
+    const auto slot = moduleConfigurations.indexOf (&configuration);
+    const auto found = settingsBeforeRead.find (slot);
+
+    if (found == settingsBeforeRead.end())
+        return;
+
+    const auto before = found->second;
+    settingsBeforeRead.erase (found);
+
+    if (!configuration.isSameForModule (before, configuration.getTree()))
+        markChanged();
 }
 
 //==============================================================================

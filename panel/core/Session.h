@@ -9,6 +9,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 //==============================================================================
@@ -40,7 +41,8 @@
 class Session : public juce::ChangeListener,
                 public juce::ValueTree::Listener,
                 public juce::ActionListener,
-                public QVMXUInterface::Listener
+                public QVMXUInterface::Listener,
+                private ModuleSessionConfiguration::Listener
 {
 public:
     class Document;
@@ -69,17 +71,26 @@ public:
     void connect();
 
     //==============================================================================
-    /** Rebuilds the module configurations, the document and the tree from the
-        selected unit, registers with that unit, then tells the change listeners
-        synchronously. Without a selected unit the last unit's tree, document and
-        configurations stay, and the listeners are still told. The previous document
-        lives until the listeners have been told, so a listener may still leave it.
+    /** Rebuilds the module configurations and the tree from the selected unit,
+        registers with that unit, then tells the change listeners synchronously.
+        Without a selected unit the last unit's tree, document and configurations
+        stay, and the listeners are still told.
+
+        The document stays while the unit is the one it was made for (the same device
+        instance path: a change another program made, the unit plugged in again): it
+        keeps its file and unsaved changes, and is marked changed when the unit now
+        holds other settings than the tree did (compared as the unit holds them, also
+        for the module settings a background read brings later). Another unit gets a
+        new document; the previous one lives until the listeners have been told, so a
+        listener may still leave it.
     */
     void refresh();
 
     /** Replaces the module configurations by one per slot of the unit, chosen by the
         slot's actual module type; slots without settings get an empty entry. Each new
-        configuration is handed to onModuleConfigurationCreated.
+        configuration is handed to onModuleConfigurationCreated. For the document's own
+        unit a new configuration starts from the settings of the one it replaces, until
+        its read of the module brings the module's own.
     */
     void createModuleConfigurations (QVMXUInterfaceWindows& unit);
 
@@ -90,8 +101,9 @@ public:
     */
     std::function<void (ModuleSessionConfiguration&)> onModuleConfigurationCreated;
 
-    /** Rebuilds the document and the tree from the unit without writing anything back
-        to it. quiet keeps the TDM module's read errors out of the message.
+    /** Rebuilds the tree, and for another unit than the document's the document, from
+        the unit without writing anything back to it (see refresh()). quiet keeps the
+        TDM module's read errors out of the message.
     */
     void buildFromUnit (QVMXUInterfaceWindows::Ptr unit, bool quiet);
 
@@ -260,11 +272,22 @@ public:
 
     //==============================================================================
     /** Applies a session tree (one read from a file, or the session's own) to the
-        unit: ASIO, WASAPI, clock source, inputs, outputs, modules, ZTQ settings. A
-        value the unit cannot take stops its step with a text in the message; a load
-        that met a failure never ends with an empty message.
+        unit: ASIO, WASAPI, clock source, inputs, outputs, modules, ZTQ settings.
+
+        Every value it would apply is checked first against what the selected unit
+        takes; a value it cannot take refuses the whole tree before anything is sent
+        or changed, with "ASIO buffer size out of range", "Invalid file format -
+        unsupported clock source" or "Invalid file format" (logged with the value).
+        Parts of the tree beyond the unit's channels and modules are neither checked
+        nor applied, and a module subtree of another kind than its slot's module is
+        reported by that slot (the message says so) while the rest applies.
+
+        A request that fails on the way stops the inputs and outputs; the modules and
+        ZTQ settings are still applied, and the result is the first failure's text,
+        which the message holds too. Only a tree applied without a failure clears the
+        document's unsaved-changes flag.
     */
-    void applyToUnit (const juce::ValueTree& source);
+    juce::Result applyToUnit (const juce::ValueTree& source);
 
     /** Puts the defaults of a new session into the tree and the module configurations. */
     void reset();
@@ -287,6 +310,10 @@ private:
     };
 
     QVMXUInterfaceWindows::Ptr getSelectedUnit() const;
+    bool isDocumentFor (QVMXUInterfaceWindows& unit) const;
+    bool holdsSameSettings (const juce::ValueTree& previous) const;
+    void compareWhenRead (const juce::ValueTree& previous);
+    void moduleRegistersChanged (ModuleSessionConfiguration& configuration) override;
     void postUpdate (void (Session::*update)());
     void registerWith (QVMXUInterfaceWindows::Ptr unit);
     void markChanged();
@@ -300,12 +327,20 @@ private:
     ChannelAddress findChannel (int unitChannel, bool inputs) const;
 
     BufferSizeCheck checkBufferSize (int size);
-    bool applyBufferSize (const juce::ValueTree& source);
-    bool applyClockSource (const juce::ValueTree& source);
+    juce::Result checkSource (const juce::ValueTree& source, juce::String& why);
+    juce::Result checkRootValues (const juce::ValueTree& source, juce::String& why);
+    juce::Result checkInputs (const juce::ValueTree& source, juce::String& why) const;
+    juce::Result checkModules (const juce::ValueTree& source, juce::String& why) const;
+    juce::Result checkZTQSettings (const juce::ValueTree& source, juce::String& why) const;
+    bool isClockSourceOffered (int clock) const;
+    bool isGainCodeTaken (int unitChannel, int code) const;
+
+    void applyBufferSize (const juce::ValueTree& source);
+    void applyClockSource (const juce::ValueTree& source);
     void applyInputs (const juce::ValueTree& source);
     void applyOutputs (const juce::ValueTree& source);
-    void applyModules (const juce::ValueTree& source);
-    void applyZTQSettings (const juce::ValueTree& source);
+    juce::String applyModules (const juce::ValueTree& source);
+    juce::String applyZTQSettings (const juce::ValueTree& source);
 
     CoreContext& context;
     std::unique_ptr<Document> document;
@@ -315,6 +350,8 @@ private:
     juce::ReferenceCountedArray<ModuleSessionConfiguration> moduleConfigurations;
     QVMXUInterfaceWindows::Ptr registeredUnit;
     std::unique_ptr<Document> retiredDocument;
+    juce::String documentUnitId; // the device instance path of the document's unit
+    std::map<int, juce::ValueTree> settingsBeforeRead; // by slot, until its read is in
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Session)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Session)
@@ -323,14 +360,17 @@ private:
 //==============================================================================
 /**
     The session as a file-based document: the framework's document commands open and
-    save session files through it. Made by every build of the Session from a unit; a
-    rebuild replaces it by a new one without a file.
+    save session files through it. Made by the first build of the Session from a unit
+    and kept while the Session is rebuilt from that unit; a build from another unit
+    replaces it by a new one without a file.
 
     Saving writes the session tree plus the settings' UserInterface subtree to a
     hidden temporary file beside the target, which replaces the target only once
-    written whole. Loading refuses a file that is not a session file or is for
-    another unit model, takes the groups' Expanded flags into the settings, and
-    applies the tree to the unit.
+    written whole. Loading refuses a file that is not a session file, is for another
+    unit model or holds a value the unit cannot take (Session::applyToUnit()); a
+    refused load, or one a failed request stopped, is a failed load: the document
+    keeps its file and unsaved changes, and only the framework reports it. A load
+    that goes through takes the groups' Expanded flags into the settings.
 
     Message thread only.
 */
@@ -345,7 +385,9 @@ public:
     /** The file's name without extension; empty without a file. */
     juce::String getDocumentTitle() override;
 
-    /** Reads, checks and applies a session file (see the class comment). */
+    /** Reads, checks and applies a session file (see the class comment). A failure
+        returns the text the user is shown; the log says it too.
+    */
     juce::Result loadDocument (const juce::File& file) override;
 
     /** Writes the session to the file; "Unable to save '<path>'" on failure, with an
@@ -359,8 +401,20 @@ public:
     /** Remembers the file for the selected unit's model in the settings tree. */
     void setLastDocumentOpened (const juce::File& file) override;
 
+    /** The titles of the dialogs that open and save session files. */
+    static constexpr const char* loadDialogTitle = "Load settings";
+    static constexpr const char* saveDialogTitle = "Save settings";
+
+    /** The extension a file name chosen without one gets. */
+    const juce::String& getFileExtension() const noexcept { return fileExtension; }
+
+    /** The files the open dialog offers. */
+    const juce::String& getFileWildcard() const noexcept { return fileWildcard; }
+
 private:
     Session& session;
+    const juce::String fileExtension, fileWildcard;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Document)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Document)
 };

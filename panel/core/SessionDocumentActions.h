@@ -1,22 +1,28 @@
 #pragma once
 
+#include "Session.h"
+
+#include "ui/FileDialog.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
 #include <memory>
 
+class TaskQueue;
+
 //==============================================================================
 /**
-    The framework's operations on the session document that may ask the user
-    something (save the changes? which file?) or show an error box, as the
-    Commander's session commands use them.
+    The operations on the session document that may ask the user something (save the
+    changes? which file?) or show an error box, as the Commander's session commands
+    use them.
 
-    The program uses the framework's own asynchronous operations (createFramework());
-    tests put one in its place that answers as a user would, so the commands' paths
-    run without boxes or choosers.
+    The program's operations (createWithDialogs()) ask through the program's own file
+    dialogs; tests put others in their place that answer as a user would, so the
+    commands' paths run without boxes or dialogs.
 
     Message thread only. Callbacks run on the message thread, possibly before the call
-    returns.
+    returns; none runs once the document has been deleted.
 */
 class SessionDocumentActions
 {
@@ -25,26 +31,38 @@ public:
     using SaveCallback = std::function<void (SaveResult)>;
     using LoadCallback = std::function<void (juce::Result)>;
 
+    /** Shows a file dialog and later calls back with the choice (none: cancelled). */
+    using ChooseFile = std::function<void (const FileDialog::Options& options, FileDialog::Callback onChosen)>;
+
     virtual ~SessionDocumentActions() = default;
 
     /** Without unsaved changes: savedOk at once. Otherwise asks whether to save: "save"
         saves (savedOk, or failedToWriteToFile), "discard" gives savedOk, "cancel" gives
         userCancelledSave.
     */
-    virtual void saveIfNeededAndUserAgrees (juce::FileBasedDocument& document, SaveCallback callback) = 0;
+    virtual void saveIfNeededAndUserAgrees (Session::Document& document, SaveCallback callback) = 0;
 
     /** Saves to the document's file, asking for one when it has none. */
-    virtual void save (juce::FileBasedDocument& document, SaveCallback callback) = 0;
+    virtual void save (Session::Document& document, SaveCallback callback) = 0;
 
     /** Asks for a file (warning before an overwrite) and saves there. */
-    virtual void saveAsInteractive (juce::FileBasedDocument& document, SaveCallback callback) = 0;
+    virtual void saveAsInteractive (Session::Document& document, SaveCallback callback) = 0;
 
     /** Asks for a file and loads it; a cancelled choice is a failure. */
-    virtual void loadFromUserSpecifiedFile (juce::FileBasedDocument& document, LoadCallback callback) = 0;
+    virtual void loadFromUserSpecifiedFile (Session::Document& document, LoadCallback callback) = 0;
 
     /** Loads a given file and returns the result; a failure is also shown to the user. */
-    virtual juce::Result loadFrom (juce::FileBasedDocument& document, const juce::File& file) = 0;
+    virtual juce::Result loadFrom (Session::Document& document, const juce::File& file) = 0;
 
-    /** The framework's own operations, each showing its errors in a box. */
-    static std::unique_ptr<SessionDocumentActions> createFramework();
+    //==============================================================================
+    /** The program's operations. Files are chosen with chooseFile (the program's
+        FileDialog when empty): the open dialog starts at the last session file, Save As
+        proposes a file named after the document (else "unnamed") beside the document's
+        file or the last session file, else in the documents folder, else in the home
+        folder, always in a folder that exists. A name chosen without an extension gets
+        the document's; when that names an existing file, a question in boxes asks
+        before it is overwritten. A failed save is reported as a warning box in boxes
+        reading "Unable to save '<full path>'"; a failed load shows the framework's box.
+    */
+    static std::unique_ptr<SessionDocumentActions> createWithDialogs (TaskQueue& boxes, ChooseFile chooseFile = {});
 };

@@ -3,24 +3,25 @@
 #include "Session.h"
 
 #include "IdentifierTable.h"
-#include "SessionValues.h"
 #include "Settings.h"
 
 #include "session/SessionText.h"
+#include "session/ValueReaders.h"
 
 namespace
 {
 constexpr int defaultBufferSize = 512;
 constexpr int defaultSampleRate = 48000;
 
-const juce::String invalidFileFormat ("Invalid file format");
 const juce::String bufferSizeOutOfRange ("ASIO buffer size out of range");
 } // namespace
 
 //==============================================================================
 Session::Document::Document (Session& owner, const juce::String& extension, const juce::String& wildcard)
-    : juce::FileBasedDocument (extension, wildcard, "Load settings", "Save settings"),
-      session (owner)
+    : juce::FileBasedDocument (extension, wildcard, loadDialogTitle, saveDialogTitle),
+      session (owner),
+      fileExtension (extension),
+      fileWildcard (wildcard)
 {
 }
 
@@ -39,8 +40,8 @@ juce::Result Session::Document::loadDocument (const juce::File& file)
 
     if (!loaded.isValid())
     {
-        juce::Logger::writeToLog (invalidFileFormat);
-        return juce::Result::fail (invalidFileFormat);
+        juce::Logger::writeToLog (ModuleSessionConfiguration::invalidFileFormat);
+        return juce::Result::fail (ModuleSessionConfiguration::invalidFileFormat);
     }
 
     // The same model, or no model on either side (a session never built from a unit).
@@ -56,15 +57,20 @@ juce::Result Session::Document::loadDocument (const juce::File& file)
     const auto userInterface = loaded.getChildWithName (ids.UserInterface);
 
     if (userInterface.isValid())
-    {
         loaded.removeChild (userInterface, nullptr);
 
-        // Only the groups' Expanded flags are taken; the rest of the settings stay.
-        if (session.getSelectedUnit() != nullptr)
-            session.context.settings.storeGroupStates (userInterface);
+    // A load that does not go through is no load: the framework keeps the document's
+    // file and shows the text in its box, so the message must not show it again.
+    if (const auto applied = session.applyToUnit (loaded); applied.failed())
+    {
+        session.setMessageText ({});
+        return applied;
     }
 
-    session.applyToUnit (loaded);
+    // Only the groups' Expanded flags are taken; the rest of the settings stay.
+    if (userInterface.isValid() && session.getSelectedUnit() != nullptr)
+        session.context.settings.storeGroupStates (userInterface);
+
     juce::Logger::writeToLog ("   load OK");
     return juce::Result::ok();
 }
@@ -109,93 +115,96 @@ void Session::Document::setLastDocumentOpened (const juce::File& file)
 }
 
 //==============================================================================
-void Session::applyToUnit (const juce::ValueTree& source)
+juce::Result Session::applyToUnit (const juce::ValueTree& source)
 {
     setMessageText ({});
 
-    // Later steps report their success in the message too, which would hide an earlier
-    // failure; a failure met on the way is put back at the end.
-    juce::String firstFailure;
-    const auto noteFailure = [this, &firstFailure]
+    juce::String why;
+
+    if (const auto checked = checkSource (source, why); checked.failed())
     {
-        if (firstFailure.isEmpty())
-            firstFailure = message.toString();
+        juce::Logger::writeToLog (checked.getErrorMessage() + ": " + why);
+        return checked;
+    }
+
+    // Later steps report their success in the message too, which would hide an earlier
+    // failure; the first failure met on the way is what the load ends with.
+    juce::String failure;
+    const auto noteFailure = [this, &failure]
+    {
+        if (failure.isEmpty())
+            failure = message.toString();
     };
 
-    if (!applyBufferSize (source))
-        return;
-
-    noteFailure();
     const auto& ids = getIdentifierTable();
-    const auto wasapi = readSessionFlag (source[ids.WASAPIEnabled]);
+    applyBufferSize (source);
+    noteFailure();
+
+    const auto wasapi = velto::session::readFlag (source[ids.WASAPIEnabled]).value_or (false);
     writeWASAPIEnabled (wasapi);
     tree.setProperty (ids.WASAPIEnabled, wasapi, nullptr);
 
-    if (!applyClockSource (source))
-        return;
-
+    applyClockSource (source);
     noteFailure();
     applyInputs (source);
     applyOutputs (source);
     noteFailure();
-    applyModules (source);
-    noteFailure();
-    applyZTQSettings (source);
-    noteFailure();
 
-    if (message.toString().isEmpty() && firstFailure.isNotEmpty())
-        setMessageText (firstFailure);
+    // A module subtree of another kind is its slot's own report, not a failed request.
+    const auto moduleFailure = applyModules (source);
+    const auto slotReport = message.toString();
+
+    if (failure.isEmpty())
+        failure = moduleFailure;
+
+    if (const auto ztqFailure = applyZTQSettings (source); failure.isEmpty())
+        failure = ztqFailure;
+
+    if (failure.isNotEmpty())
+    {
+        setMessageText (failure);
+        juce::Logger::writeToLog (failure);
+        return juce::Result::fail (failure);
+    }
+
+    setMessageText (slotReport);
 
     if (document != nullptr)
     {
         document->sendChangeMessage();
         document->setChangedFlag (false);
     }
+
+    return juce::Result::ok();
 }
 
-bool Session::applyBufferSize (const juce::ValueTree& source)
+void Session::applyBufferSize (const juce::ValueTree& source)
 {
     const auto& ids = getIdentifierTable();
-    const auto size = readSessionInt (source[ids.ASIOBufferSize]);
-    const auto safeMode = readSessionFlag (source[ids.ASIOSafeMode]);
+    const auto size = velto::session::readWholeNumber (source[ids.ASIOBufferSize]).value_or (0);
+    const auto safeMode = velto::session::readFlag (source[ids.ASIOSafeMode]).value_or (false);
 
-    switch (checkBufferSize (size))
-    {
-        case BufferSizeCheck::notListed:
-            setMessageText (bufferSizeOutOfRange);
-            return false;
+    // Without a list from the driver there is nothing to check against: the size is left as it is.
+    if (checkBufferSize (size) != BufferSizeCheck::listed)
+        return;
 
-        case BufferSizeCheck::noList:
-            return true; // nothing to check against: the size is left as it is
-
-        case BufferSizeCheck::listed:
-        default:
-            writeASIOBufferSize (size, safeMode);
-            tree.setProperty (ids.ASIOBufferSize, size, nullptr);
-            tree.setProperty (ids.ASIOSafeMode, safeMode, nullptr);
-            return true;
-    }
+    writeASIOBufferSize (size, safeMode);
+    tree.setProperty (ids.ASIOBufferSize, size, nullptr);
+    tree.setProperty (ids.ASIOSafeMode, safeMode, nullptr);
 }
 
-bool Session::applyClockSource (const juce::ValueTree& source)
+void Session::applyClockSource (const juce::ValueTree& source)
 {
-    const auto clock = readSessionInt (source[getIdentifierTable().ClockSource]);
-    auto accepted = clock >= 1 && clock <= 4;
-
-    // A ZTQ unit on word clock saves 5; what the unit offers is taken back.
-    if (const auto unit = getSelectedUnit(); unit != nullptr && !accepted)
-        for (const auto& offered : unit->getClockSources())
-            accepted = accepted || offered.id == clock;
-
-    if (!accepted)
-    {
-        setMessageText ("Invalid file format - unsupported clock source");
-        return false;
-    }
-
+    const auto& key = getIdentifierTable().ClockSource;
+    const auto clock = velto::session::readWholeNumber (source[key]).value_or (1);
     writeClockSource (clock);
-    tree.setProperty (getIdentifierTable().ClockSource, clock, nullptr);
-    return true;
+    const auto result = message.toString();
+
+    // A changed value is sent again by the tree listener; the first answer counts.
+    tree.setProperty (key, clock, nullptr);
+
+    if (result.isNotEmpty())
+        setMessageText (result);
 }
 
 void Session::applyInputs (const juce::ValueTree& source)
@@ -217,27 +226,18 @@ void Session::applyInputs (const juce::ValueTree& source)
         address.unitChannel = i;
         const auto bothHave = [&] (const juce::Identifier& property)
         { return own.hasProperty (property) && fromFile.hasProperty (property); };
+        const auto flag = [&] (const juce::Identifier& property)
+        { return velto::session::readFlag (fromFile[property]).value_or (false); };
 
+        // Checked before: a gain code, which the input takes.
         if (bothHave (ids.MicGain))
-        {
-            const auto value = readSessionDouble (fromFile[ids.MicGain]);
-            const auto gain = isValidGainCode (value) ? (float) value : -1.0f;
-
-            // A gain that is no gain code would reach the unit wrapped or undefined.
-            if (!isValidGainCode (gain))
-            {
-                setMessageText (invalidFileFormat);
-                return;
-            }
-
-            setMicGain (address, gain);
-        }
+            setMicGain (address, (float) velto::session::readDecimal (fromFile[ids.MicGain]).value_or (1.0));
 
         if (bothHave (ids.ConstantCurrent) && !failed())
-            setConstantCurrent (address, readSessionFlag (fromFile[ids.ConstantCurrent]));
+            setConstantCurrent (address, flag (ids.ConstantCurrent));
 
         if (bothHave (ids.DCCoupling) && !failed())
-            setDCCoupling (address, readSessionFlag (fromFile[ids.DCCoupling]));
+            setDCCoupling (address, flag (ids.DCCoupling));
     }
 }
 
@@ -251,43 +251,66 @@ void Session::applyOutputs (const juce::ValueTree& source)
         writeAmpGain (findOutputChannel (i));
 }
 
-void Session::applyModules (const juce::ValueTree& source)
+juce::String Session::applyModules (const juce::ValueTree& source)
 {
-    // Matched by position; a configuration refuses a subtree of another kind itself.
+    // Matched by position; a configuration refuses a subtree of another kind itself and
+    // says so in the message, which is kept for the end.
     const auto modules = source.getChildWithName (getIdentifierTable().Modules);
+    juce::String failure, slotReport;
 
     for (int slot = 0; slot < modules.getNumChildren(); ++slot)
+    {
         if (auto configuration = moduleConfigurations[slot])
+        {
+            setMessageText ({});
             configuration->applyTree (modules.getChild (slot));
+            const auto text = message.toString();
+
+            if (text == ModuleSessionConfiguration::invalidFileFormat)
+                slotReport = text;
+            else if (failure.isEmpty())
+                failure = text;
+        }
+    }
+
+    setMessageText (slotReport);
+    return failure;
 }
 
-void Session::applyZTQSettings (const juce::ValueTree& source)
+juce::String Session::applyZTQSettings (const juce::ValueTree& source)
 {
     const auto& ids = getIdentifierTable();
     auto own = tree.getChildWithName (ids.VeltoZTQ);
     const auto fromFile = source.getChildWithName (ids.VeltoZTQ);
+    juce::String failure;
 
-    if (!isZTQUnit() || !own.isValid() || !fromFile.isValid())
-        return;
+    if (source == tree || !isZTQUnit() || !own.isValid() || !fromFile.isValid())
+        return failure;
 
-    if (fromFile.hasProperty (ids.DigitalIOMode))
-    {
-        const auto mode = readSessionDouble (fromFile[ids.DigitalIOMode]);
-
-        if (mode != 0.0 && mode != 1.0)
-        {
-            setMessageText (invalidFileFormat);
-            return;
-        }
-    }
-
-    // Each value that differs (a text from a file always does) reaches the unit
-    // through the tree listener.
+    // Checked before. Every value of a file reaches the unit through the tree listener,
+    // also one the tree holds already, in the file's order.
     for (int i = 0; i < fromFile.getNumProperties(); ++i)
     {
         const auto property = fromFile.getPropertyName (i);
-        own.setProperty (property, fromFile[property], nullptr);
+        auto value = fromFile[property];
+
+        if (property == ids.DigitalIOMode)
+            value = velto::session::readWholeNumber (value).value_or (0);
+        else if (property == ids.WordClockTerminated || property == ids.ImpedanceMode)
+            value = velto::session::readFlag (value).value_or (false);
+
+        setMessageText ({});
+
+        if (own[property].equalsWithSameType (value))
+            own.sendPropertyChangeMessage (property);
+        else
+            own.setProperty (property, value, nullptr);
+
+        if (failure.isEmpty())
+            failure = message.toString();
     }
+
+    return failure;
 }
 
 //==============================================================================
@@ -343,5 +366,7 @@ void Session::newSession()
     }
 
     reset();
-    applyToUnit (tree);
+
+    if (const auto applied = applyToUnit (tree); applied.failed())
+        setMessageText (applied.getErrorMessage());
 }

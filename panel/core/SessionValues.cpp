@@ -2,6 +2,9 @@
 
 #include "TreeValues.h"
 
+#include "session/ValueReaders.h"
+
+#include <cmath>
 #include <limits>
 
 int readSessionInt (const juce::var& value) noexcept
@@ -11,7 +14,10 @@ int readSessionInt (const juce::var& value) noexcept
 
 bool readSessionFlag (const juce::var& value) noexcept
 {
-    return readFlag (value) || (value.isString() && value.toString().trim().equalsIgnoreCase ("yes"));
+    if (const auto flag = velto::session::readFlag (value))
+        return *flag;
+
+    return readFlag (value);
 }
 
 double readSessionDouble (const juce::var& value) noexcept
@@ -27,4 +33,10 @@ double readSessionDouble (const juce::var& value) noexcept
     auto end = text.getCharPointer();
     const auto number = juce::CharacterFunctions::readDoubleValue (end);
     return end.isEmpty() ? number : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool isSameSessionValue (const juce::var& first, const juce::var& second)
+{
+    const auto a = readSessionDouble (first), b = readSessionDouble (second);
+    return std::isnan (a) || std::isnan (b) ? first.toString() == second.toString() : a == b;
 }

@@ -3,23 +3,26 @@
 #include "IdentifierTable.h"
 #include "TreeValues.h"
 
+#include "platform/RegularFile.h"
+#include "session/SessionText.h"
+#include "session/TextFileWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace
 {
-juce::PropertiesFile::Options createFileOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = "VeltoQVMControlPanel";
-    options.folderName = "Velto";
-    options.filenameSuffix = "xml";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
-}
+// The framework's XML properties format, which earlier versions wrote through its
+// PropertiesFile: the file is kept byte for byte as that wrote it.
+const char* const fileTag = "PROPERTIES";
+const char* const valueTag = "VALUE";
+const char* const nameAttribute = "name";
+const char* const valueAttribute = "val";
+
+// The settings carry the same UserInterface subtree as a session file, so the session
+// file's limits fit them too.
+constexpr size_t maximumFileBytes = velto::session::maximumFileBytes;
 
 // Appends what is missing below the list so that child number index exists.
 juce::ValueTree getOrAppendItem (juce::ValueTree list, const juce::Identifier& itemType, int index)
@@ -32,6 +35,22 @@ juce::ValueTree getOrAppendItem (juce::ValueTree list, const juce::Identifier& i
 
     return list.getChild (index);
 }
+
+// A file where a folder of the path should be makes the system say only "File exists".
+juce::String describeFailure (const juce::File& folder, const juce::Result& result)
+{
+    auto existing = folder;
+
+    while (!existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    return existing.existsAsFile() ? existing.getFullPathName() + " is a file, not a folder" : result.getErrorMessage();
+}
+
+std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text)
+{
+    return velto::session::isSafeToParse (text) ? juce::parseXML (text) : nullptr;
+}
 } // namespace
 
 //==============================================================================
@@ -39,18 +58,21 @@ Settings::Settings() : Settings (getDefaultFile())
 {
 }
 
-Settings::Settings (const juce::File& file)
-    : tree (getIdentifierTable().Settings),
-      propertiesFile (std::make_unique<juce::PropertiesFile> (file, createFileOptions()))
+Settings::Settings (const juce::File& settingsFile)
+    : file (settingsFile),
+      tree (getIdentifierTable().Settings)
 {
     load();
+
+    if (mayWrite)
+        checkFolderTakesFiles();
+
     setDefaults();
 }
 
 Settings::~Settings()
 {
     save();
-    propertiesFile.reset();
 }
 
 juce::File Settings::getDefaultFile()
@@ -67,23 +89,49 @@ juce::File Settings::getDefaultFile()
 
 juce::File Settings::getFile() const
 {
-    return propertiesFile->getFile();
+    return file;
 }
 
 void Settings::load()
 {
-    const auto& ids = getIdentifierTable();
-    const auto storedText = propertiesFile->getValue (ids.Settings.toString());
-    const auto xml = juce::parseXML (storedText);
-
-    if (!propertiesFile->isValidFile() || (xml == nullptr && storedText.isNotEmpty()))
-    {
-        keepUnreadableFile();
+    // A file that is not there, or empty, holds nothing to lose.
+    if (!file.exists())
         return;
+
+    // Not the framework's own read, which blocks for good on a named pipe and recurses
+    // once per element level of whatever the file holds.
+    std::string content, whyNot;
+
+    if (!velto::readRegularFile (file.getFullPathName().toStdString(), maximumFileBytes, content, whyNot))
+        return setAside (whyNot);
+
+    if (content.empty())
+        return;
+
+    const auto document = parseBounded (juce::String::fromUTF8 (content.data(), (int) content.size()));
+
+    if (document == nullptr || !document->hasTagName (fileTag))
+        return setAside ("not a settings file");
+
+    for (auto* value : document->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = value->getStringAttribute (nameAttribute);
+        const auto* child = value->getFirstChildElement();
+
+        if (name.isNotEmpty())
+            storedValues.set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : value->getStringAttribute (valueAttribute));
     }
 
-    if (xml == nullptr)
+    const auto& ids = getIdentifierTable();
+    const auto storedText = storedValues[ids.Settings.toString()];
+
+    if (storedText.isEmpty())
         return;
+
+    const auto xml = parseBounded (storedText);
+
+    if (xml == nullptr)
+        return setAside ("no settings tree in it");
 
     const auto stored = juce::ValueTree::fromXml (*xml);
 
@@ -92,31 +140,75 @@ void Settings::load()
         tree.copyPropertiesAndChildrenFrom (stored, nullptr);
 }
 
-void Settings::keepUnreadableFile()
+void Settings::setAside (const juce::String& reason)
 {
-    // The next save replaces the file, so a copy keeps what the user had.
-    const auto file = getFile();
-    if (file.getSize() == 0)
+    storedValues.clear();
+
+    // Renaming needs only the folder, not the file: it works on a file the user may not
+    // read, and on a pipe or device, whose content is never touched.
+    const auto aside = file.getSiblingFile (file.getFileNameWithoutExtension() + " unreadable.xml").getNonexistentSibling (true);
+    const auto unreadable = "The settings file " + file.getFullPathName() + " is unreadable (" + reason + ").";
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    {
+        startUpWarnings.add (unreadable + " It was moved to " + aside.getFileName() + "; the program starts with its default settings.");
         return;
+    }
 
-    const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + " unreadable.xml").getNonexistentSibling (true);
+    mayWrite = false;
+    startUpWarnings.add (unreadable + " It could not be moved aside either (" + juce::String (std::strerror (errno))
+                         + "), so it stays as it is: the program starts with its default settings and does not save them.");
+}
 
-    if (file.copyFileTo (copy))
-        juce::Logger::writeToLog ("Settings file " + file.getFullPathName() + " is unreadable; kept as " + copy.getFileName());
-    else
-        juce::Logger::writeToLog ("Settings file " + file.getFullPathName() + " is unreadable");
+void Settings::checkFolderTakesFiles()
+{
+    const auto folder = file.getParentDirectory();
+    auto created = folder.createDirectory();
+    std::string whyNot;
+
+    if (created.wasOk() && !velto::canCreateFileIn (folder.getFullPathName().toStdString(), whyNot))
+        created = juce::Result::fail (whyNot);
+
+    if (created.failed())
+        startUpWarnings.add ("Unable to save settings to " + file.getFullPathName() + ": " + describeFailure (folder, created) + ".");
 }
 
 void Settings::save()
 {
-    const auto xml = tree.createXml();
+    auto xml = tree.createXml();
     if (xml == nullptr)
         return;
 
-    propertiesFile->setValue (getIdentifierTable().Settings.toString(), xml.get());
+    if (!mayWrite)
+    {
+        juce::Logger::writeToLog ("Settings not saved: " + file.getFullPathName() + " is unreadable and was left as it is");
+        return;
+    }
 
-    if (!propertiesFile->save())
-        juce::Logger::writeToLog ("Unable to save settings to " + getFile().getFullPathName());
+    const auto settingsKey = getIdentifierTable().Settings.toString();
+
+    if (!storedValues.containsKey (settingsKey))
+        storedValues.set (settingsKey, {});
+
+    juce::XmlElement document (fileTag);
+
+    for (int i = 0; i < storedValues.size(); ++i)
+    {
+        const auto key = storedValues.getAllKeys()[i];
+        auto* value = document.createNewChildElement (valueTag);
+        value->setAttribute (nameAttribute, key);
+
+        // As the framework stores them: a value that is XML as an element, else as text.
+        if (key == settingsKey)
+            value->addChildElement (xml.release());
+        else if (auto element = parseBounded (storedValues.getAllValues()[i]))
+            value->addChildElement (element.release());
+        else
+            value->setAttribute (valueAttribute, storedValues.getAllValues()[i]);
+    }
+
+    if (file.getParentDirectory().createDirectory().failed() || !velto::session::replaceFileWithText (file, document.toString()))
+        juce::Logger::writeToLog ("Unable to save settings to " + file.getFullPathName());
 }
 
 //==============================================================================

@@ -2,8 +2,6 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
-
 //==============================================================================
 /**
     The control panel's settings: one ValueTree of type Settings, loaded at start-up
@@ -16,8 +14,18 @@
     channel view keeps its per-group and per-strip state.
 
     The file is $XDG_CONFIG_HOME/Velto/VeltoQVMControlPanel.xml when that variable is
-    an absolute path, else ~/.config/Velto/VeltoQVMControlPanel.xml. A stored tree
-    whose SettingsVersion is not above 1 is discarded.
+    an absolute path, else ~/.config/Velto/VeltoQVMControlPanel.xml, in the framework's
+    XML properties format (a PROPERTIES element with one VALUE per key; other keys are
+    written back as they were). A stored tree whose SettingsVersion is not above 1 is
+    discarded.
+
+    The file is read as any file a user may have tampered with: only a regular file of
+    at most a megabyte, opened without blocking, and parsed only when the XML parser
+    can take it (see velto::session::isSafeToParse). A file that cannot be read this
+    way is renamed aside ("VeltoQVMControlPanel unreadable.xml") before the defaults
+    apply; when even that fails it is never saved over. Either way, and when the folder
+    takes no new file, a start-up warning says so; the Controller shows them once its
+    task queue exists.
 
     Message thread only.
 */
@@ -46,10 +54,17 @@ public:
     /** The file the settings are kept in. */
     juce::File getFile() const;
 
-    /** Writes the tree to the file at once. A failed write leaves the tree as it is
-        and is only logged.
+    /** Writes the tree to the file at once, through a hidden temporary file that
+        replaces it only once written whole. A failed write leaves the tree as it is and
+        is logged; an unreadable file that could not be moved aside is never written.
     */
     void save();
+
+    /** What went wrong with the file at start-up, each a text for a warning box: an
+        unreadable file (moved aside, or kept and never saved over), a folder in which
+        no file can be made. Empty when all is well.
+    */
+    const juce::StringArray& getStartUpWarnings() const noexcept { return startUpWarnings; }
 
     //==============================================================================
     /** Puts in every missing default, the UserInterface subtree and the version. */
@@ -105,10 +120,14 @@ public:
 
 private:
     void load();
-    void keepUnreadableFile();
+    void setAside (const juce::String& reason);
+    void checkFolderTakesFiles();
 
+    juce::File file;
     juce::ValueTree tree;
-    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+    juce::StringPairArray storedValues{false};
+    bool mayWrite = true;
+    juce::StringArray startUpWarnings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Settings)
 };

@@ -4,7 +4,9 @@
 #include "TDMBitsPerFrame.h"
 #include "TreeValues.h"
 
-namespace Map = TDMRegisterMap;
+#include "session/ModuleSettingChecks.h"
+
+namespace TDMMap = TDMRegisterMap;
 
 namespace
 {
@@ -22,6 +24,37 @@ juce::String hex (juce::uint16 word)
 int limitWidth (juce::int64 width, int bitsPerFrame)
 {
     return width <= 0 ? 1 : (int) juce::jmin (width, (juce::int64) bitsPerFrame / 2);
+}
+
+using KeyKinds = ModuleSessionConfiguration::KeyKinds;
+
+/** The keys of the ControlRegister child of a loaded subtree, with how each is read. */
+const KeyKinds& controlKeys()
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+    const auto& ids = getIdentifierTable();
+    static const KeyKinds keys{{ids.CLOCK_SINK, Kind::flag},
+                               {ids.OutputShiftEnabled, Kind::flag},
+                               {ids.InputShiftEnabled, Kind::flag},
+                               {ids.OutputShiftBits, Kind::wholeNumber},
+                               {ids.InputShiftBits, Kind::wholeNumber},
+                               {ids.OutputPhaseDelay, Kind::flag},
+                               {ids.InputPhaseDelay, Kind::flag},
+                               {ids.SCLK_POL, Kind::flag},
+                               {ids.BitsPerFrame, Kind::wholeNumber},
+                               {ids.BitsPerWord, Kind::wholeNumber},
+                               {ids.DebugOutput, Kind::flag},
+                               {ids.LogicLevelToggle, Kind::flag}};
+    return keys;
+}
+
+/** The keys of the FsyncFormatRegister child. */
+const KeyKinds& fsyncKeys()
+{
+    using Kind = ModuleSessionConfiguration::ValueKind;
+    const auto& ids = getIdentifierTable();
+    static const KeyKinds keys{{ids.WIDTH, Kind::wholeNumber}, {ids.POSITION, Kind::wholeNumber}};
+    return keys;
 }
 } // namespace
 
@@ -61,15 +94,15 @@ void TDMSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 {
     const auto& ids = getIdentifierTable();
 
-    if (!loaded.isValid() || loaded.getType() != ids.TDM)
+    if (!loaded.isValid() || loaded.getType() != ids.TDM || checkTree (loaded).failed())
     {
         setMessage (invalidFileFormat);
         return;
     }
 
     // A missing child in the file leaves the own child without properties.
-    copyPropertiesExactly (getControlTree(), loaded.getChildWithName (ids.ControlRegister));
-    copyPropertiesExactly (getFsyncTree(), loaded.getChildWithName (ids.FsyncFormatRegister));
+    copyPropertiesExactly (getControlTree(), withValuesRead (loaded.getChildWithName (ids.ControlRegister), controlKeys()));
+    copyPropertiesExactly (getFsyncTree(), withValuesRead (loaded.getChildWithName (ids.FsyncFormatRegister), fsyncKeys()));
 
     // Write only to a module whose version register answers; a failed read or write is
     // reported, since the session would otherwise say it loaded settings the module lacks.
@@ -95,6 +128,55 @@ void TDMSessionConfiguration::applyTree (const juce::ValueTree& loaded)
                                                       }); });
 
     callListeners();
+}
+
+juce::Result TDMSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
+{
+    using Checks = velto::session::ModuleSettingChecks;
+    const auto& ids = getIdentifierTable();
+
+    if (!loaded.hasType (ids.TDM))
+        return juce::Result::ok();
+
+    const auto controlLoaded = loaded.getChildWithName (ids.ControlRegister);
+    const auto fsyncLoaded = loaded.getChildWithName (ids.FsyncFormatRegister);
+
+    if (auto kinds = checkKinds (controlLoaded, controlKeys()); kinds.failed())
+        return kinds;
+
+    if (auto kinds = checkKinds (fsyncLoaded, fsyncKeys()); kinds.failed())
+        return kinds;
+
+    const auto control = withValuesRead (controlLoaded, controlKeys());
+    const auto fsync = withValuesRead (fsyncLoaded, fsyncKeys());
+    const auto checkEach = [this] (const juce::ValueTree& child, const juce::Identifier& key, auto check)
+    {
+        if (!child.hasProperty (key))
+            return juce::Result::ok();
+
+        const auto result = check ((int) child[key], child[key].toString());
+        return result.wasOk() ? result : refuse (key, result.getErrorMessage());
+    };
+
+    // A subtree without a frame length leaves the 256-bit frame in place.
+    const auto bitsPerFrame = control.hasProperty (ids.BitsPerFrame) ? (int) control[ids.BitsPerFrame] : 256;
+    const auto shiftBits = [] (int bits, const juce::String& text)
+    { return Checks::checkShiftBits (bits, text); };
+
+    for (const auto& result : {checkEach (control, ids.BitsPerFrame, [] (int bits, const juce::String& text)
+                                          { return Checks::checkBitsPerFrame (bits, text); }),
+                               checkEach (control, ids.BitsPerWord, [bitsPerFrame] (int bits, const juce::String& text)
+                                          { return Checks::checkBitsPerWord (bits, bitsPerFrame, text); }),
+                               checkEach (control, ids.OutputShiftBits, shiftBits),
+                               checkEach (control, ids.InputShiftBits, shiftBits),
+                               checkEach (fsync, ids.WIDTH, [bitsPerFrame] (int width, const juce::String&)
+                                          { return Checks::checkFsyncWidth (width, bitsPerFrame); }),
+                               checkEach (fsync, ids.POSITION, [bitsPerFrame] (int position, const juce::String&)
+                                          { return Checks::checkFsyncPosition (position, bitsPerFrame); })})
+        if (result.failed())
+            return result;
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree TDMSessionConfiguration::getDefaultTree() const
@@ -132,12 +214,22 @@ juce::ValueTree TDMSessionConfiguration::createDefaultTree()
 //==============================================================================
 juce::uint16 TDMSessionConfiguration::getControlRegisterValue() const
 {
-    const auto& ids = getIdentifierTable();
-    const auto control = getControlTree();
+    return controlWordOf (getTree());
+}
 
-    Map::ControlSettings settings;
-    settings.bitsPerWord = getTDMBitsPerWord (getTree());
-    settings.bitsPerFrame = getTDMBitsPerFrame (getTree());
+juce::uint16 TDMSessionConfiguration::getFsyncRegisterValue() const
+{
+    return fsyncWordOf (getTree());
+}
+
+juce::uint16 TDMSessionConfiguration::controlWordOf (const juce::ValueTree& tdm)
+{
+    const auto& ids = getIdentifierTable();
+    const auto control = tdm.getChildWithName (ids.ControlRegister);
+
+    TDMMap::ControlSettings settings;
+    settings.bitsPerWord = getTDMBitsPerWord (tdm);
+    settings.bitsPerFrame = getTDMBitsPerFrame (tdm);
     settings.clockSink = readFlag (control[ids.CLOCK_SINK]);
 
     // One shift and one phase delay reach the module: which ones depends on the clock mode.
@@ -146,30 +238,35 @@ juce::uint16 TDMSessionConfiguration::getControlRegisterValue() const
     const auto& phaseDelay = settings.clockSink ? ids.InputPhaseDelay : ids.OutputPhaseDelay;
 
     settings.shiftEnabled = readFlag (control[shiftEnabled]);
-    settings.shiftBits = readLimited (control, shiftBits, 1, Map::maxShiftBits);
+    settings.shiftBits = readLimited (control, shiftBits, 1, TDMMap::maxShiftBits);
     settings.phaseDelay = readFlag (control[phaseDelay]);
     settings.sclkInverted = readFlag (control[ids.SCLK_POL]);
     settings.debugOutput = readFlag (control[ids.DebugOutput]);
     settings.logicLevelHigh = readFlag (control[ids.LogicLevelToggle]);
-    return Map::encodeControl (settings);
+    return TDMMap::encodeControl (settings);
 }
 
-juce::uint16 TDMSessionConfiguration::getFsyncRegisterValue() const
+juce::uint16 TDMSessionConfiguration::fsyncWordOf (const juce::ValueTree& tdm)
 {
     const auto& ids = getIdentifierTable();
-    const auto fsync = getFsyncTree();
-    const auto bitsPerFrame = getTDMBitsPerFrame (getTree());
+    const auto fsync = tdm.getChildWithName (ids.FsyncFormatRegister);
+    const auto bitsPerFrame = getTDMBitsPerFrame (tdm);
 
-    Map::FsyncSettings settings;
+    TDMMap::FsyncSettings settings;
     settings.width = limitWidth (readWholeNumber (fsync[ids.WIDTH]), bitsPerFrame);
     settings.position = readLimited (fsync, ids.POSITION, 0, bitsPerFrame - 1);
-    return Map::encodeFsync (settings, bitsPerFrame);
+    return TDMMap::encodeFsync (settings, bitsPerFrame);
+}
+
+bool TDMSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const
+{
+    return first.getType() == second.getType() && controlWordOf (first) == controlWordOf (second) && fsyncWordOf (first) == fsyncWordOf (second);
 }
 
 void TDMSessionConfiguration::applyControlRegister (juce::uint16 word)
 {
     const auto& ids = getIdentifierTable();
-    const auto settings = Map::decodeControl (word);
+    const auto settings = TDMMap::decodeControl (word);
     auto control = getControlTree();
 
     control.setProperty (ids.BitsPerWord, settings.bitsPerWord, nullptr);
@@ -198,7 +295,7 @@ void TDMSessionConfiguration::applyControlRegister (juce::uint16 word)
 void TDMSessionConfiguration::applyFsyncRegister (juce::uint16 word)
 {
     const auto& ids = getIdentifierTable();
-    const auto settings = Map::decodeFsync (word, getTDMBitsPerFrame (getTree()));
+    const auto settings = TDMMap::decodeFsync (word, getTDMBitsPerFrame (getTree()));
     auto fsync = getFsyncTree();
 
     fsync.setProperty (ids.POSITION, settings.position, nullptr);
@@ -324,7 +421,7 @@ void TDMSessionConfiguration::ReadControlFsyncTask::runThreadedTask()
 {
     juce::Logger::writeToLog ("ReadControlFsyncTask::runThreadedTask");
 
-    auto request = unit->getModuleRegister (slot, Map::versionRegister, version);
+    auto request = unit->getModuleRegister (slot, TDMMap::versionRegister, version);
     setResult (request.getErrorMessage());
 
     if (!pause (0.33))
@@ -338,13 +435,13 @@ void TDMSessionConfiguration::ReadControlFsyncTask::runThreadedTask()
 
     juce::Logger::writeToLog ("   TDM version register " + hex (version));
 
-    if (version == Map::noVersion || versionOnly)
+    if (version == TDMMap::noVersion || versionOnly)
     {
         ended = true;
         return;
     }
 
-    request = unit->getModuleRegister (slot, Map::controlRegister, control);
+    request = unit->getModuleRegister (slot, TDMMap::controlRegister, control);
     setResult (request.getErrorMessage());
 
     if (request.failed())
@@ -358,7 +455,7 @@ void TDMSessionConfiguration::ReadControlFsyncTask::runThreadedTask()
     if (!pause (0.66))
         return;
 
-    request = unit->getModuleRegister (slot, Map::fsyncRegister, fsync);
+    request = unit->getModuleRegister (slot, TDMMap::fsyncRegister, fsync);
     setResult (request.getErrorMessage());
     juce::Logger::writeToLog ("      Read TDM FSYNC register " + hex (fsync));
     ended = true;
@@ -394,7 +491,7 @@ void TDMSessionConfiguration::WriteControlFsyncTask::runThreadedTask()
 {
     juce::Logger::writeToLog ("Write control register " + hex (controlWord));
 
-    auto request = unit->setModuleRegister (slot, Map::controlRegister, controlWord);
+    auto request = unit->setModuleRegister (slot, TDMMap::controlRegister, controlWord);
     setResult (request.getErrorMessage());
     setProgress (0.5);
     wait (pauseMilliseconds);
@@ -404,7 +501,7 @@ void TDMSessionConfiguration::WriteControlFsyncTask::runThreadedTask()
 
     juce::Logger::writeToLog ("   Write FSYNC register " + hex (fsyncWord));
 
-    request = unit->setModuleRegister (slot, Map::fsyncRegister, fsyncWord);
+    request = unit->setModuleRegister (slot, TDMMap::fsyncRegister, fsyncWord);
     setResult (request.getErrorMessage());
     setProgress (1.0);
     wait (pauseMilliseconds);

@@ -54,11 +54,19 @@ public:
     void buildTreeFromHardware (QVMXUInterfaceWindows::Ptr unit, juce::ValueTree parent, bool quiet) override;
 
     /** Takes over the ControlRegister and FsyncFormatRegister children of a TDM subtree,
-        calls the listeners, then reads the version register and, when that worked,
-        writes both registers. A failed version read or write is stored in the message
-        value. A subtree of another kind stores "Invalid file format".
+        their values read as checkTree() reads them, calls the listeners, then reads the
+        version register and, when that worked, writes both registers. A failed version
+        read or write is stored in the message value. A subtree of another kind, or one
+        checkTree() refuses, stores "Invalid file format" and changes nothing.
     */
     void applyTree (const juce::ValueTree& tree) override;
+
+    /** The values VeltoCLI's tdm command takes: 64, 128 or 256 bits per frame (256 when
+        the subtree has none), 32 bits per word or 24 in a 256-bit frame, shifts of 1 to
+        7 bits, an FSYNC width above 0 and a position from 0, both below the frame
+        length; the switches are flags. Both shifts are checked, whatever the clock mode.
+    */
+    juce::Result checkTree (const juce::ValueTree& tree) const override;
 
     /** A new TDM subtree with the defaults. */
     juce::ValueTree getDefaultTree() const override;
@@ -80,6 +88,15 @@ public:
     juce::uint16 getControlRegisterValue() const;
     /** The FSYNC word the subtree gives. */
     juce::uint16 getFsyncRegisterValue() const;
+
+    /** The control and FSYNC words of a TDM subtree. */
+    static juce::uint16 controlWordOf (const juce::ValueTree& tdm);
+    static juce::uint16 fsyncWordOf (const juce::ValueTree& tdm);
+
+    /** Compares the control and FSYNC words the subtrees give, so a setting of the clock
+        mode not in use, which never reaches the module, does not count.
+    */
+    bool isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const override;
 
     /** Decodes a control word into the ControlRegister child. */
     void applyControlRegister (juce::uint16 word);

@@ -41,6 +41,18 @@ TaskQueue::~TaskQueue()
 void TaskQueue::setAlertParent (juce::Component* parent)
 {
     alertParent = parent;
+
+    // A dialog that went onto the desktop before (no main window yet, or the program lived
+    // in the tray) could sit behind the new window, where no window manager raises it, and
+    // a hidden modal box leaves that window deaf to clicks: it moves in, as later ones go.
+    if (parent != nullptr && parent->isShowing() && currentTask != nullptr)
+    {
+        if (auto* dialog = currentTask->getComponent(); dialog != nullptr && dialog->isOnDesktop())
+        {
+            DialogPlacement::showInside (*dialog, *parent);
+            dialog->toFront (true);
+        }
+    }
 }
 
 void TaskQueue::addTask (Task::Ptr task)

@@ -17,7 +17,7 @@
     A component is shown inside the alert parent, centred on its window. When there is
     no alert parent on screen (the main window is closed and the program lives in the
     tray), it is shown on the desktop, centred on the main display, so that no box waits
-    where nobody can see it.
+    where nobody can see it; it moves into the main window once that is shown.
 
     The queue's state tree has type "TaskQueue" and one child of type "Module" per module
     slot, the first for slot 0; a slot's background tasks write "Running", "Progress" and
@@ -46,7 +46,9 @@ public:
     ~TaskQueue();
 
     //==============================================================================
-    /** Sets the component that queued dialogs are shown in; it may be deleted at any time. */
+    /** Sets the component that queued dialogs are shown in; it may be deleted at any time.
+        A dialog already shown on the desktop moves into a parent that is on the screen.
+    */
     void setAlertParent (juce::Component* parent);
 
     /** The alert parent, or nullptr when none was set or it was deleted. */

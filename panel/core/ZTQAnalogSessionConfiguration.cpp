@@ -1,9 +1,9 @@
 #include "ZTQAnalogSessionConfiguration.h"
 
 #include "IdentifierTable.h"
-#include "TreeValues.h"
 
 #include "device/ZTQAnalogRegisterMap.h"
+#include "session/ValueReaders.h"
 
 ZTQAnalogSessionConfiguration::ZTQAnalogSessionConfiguration (CoreContext& coreContext, int moduleSlot, juce::Value* messageValue)
     : ModuleSessionConfiguration (coreContext, moduleSlot, messageValue, createDefaultTree())
@@ -28,21 +28,34 @@ void ZTQAnalogSessionConfiguration::buildTreeFromHardware (QVMXUInterfaceWindows
 
 void ZTQAnalogSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 {
-    if (!loaded.isValid() || loaded.getType() != getIdentifierTable().ZTQAnalogModule)
+    const auto& ids = getIdentifierTable();
+
+    if (!loaded.isValid() || loaded.getType() != ids.ZTQAnalogModule || checkTree (loaded).failed())
     {
         setMessage (invalidFileFormat);
         return;
     }
 
-    copyPropertiesExactly (getTree(), loaded);
+    copyPropertiesExactly (getTree(), withValuesRead (loaded, {{ids.AUX_OUTPUT, ValueKind::wholeNumber}}));
 
     // The loaded lines are what the unit gets and what the session keeps from now on,
     // so the tree, the mask and the unit agree (a missing value counts as no line on).
-    auxOutMask = (int) (readWholeNumber (getTree()[getIdentifierTable().AUX_OUTPUT]) & 0xFF);
-    storeMask();
+    writeMask (velto::session::readWholeNumber (loaded[ids.AUX_OUTPUT]).value_or (0));
+}
 
-    if (auto unit = getSelectedUnit())
-        setMessage (unit->setAuxOut (auxOutMask).getErrorMessage());
+juce::Result ZTQAnalogSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
+{
+    const auto& key = getIdentifierTable().AUX_OUTPUT;
+
+    if (!loaded.hasType (getIdentifierTable().ZTQAnalogModule) || !loaded.hasProperty (key))
+        return juce::Result::ok();
+
+    const auto outputs = velto::session::readWholeNumber (loaded[key]);
+
+    if (!outputs)
+        return refuse (key, quoted (loaded[key]));
+
+    return *outputs <= 0xFF ? juce::Result::ok() : refuse (key, "Invalid value " + juce::String (*outputs));
 }
 
 juce::ValueTree ZTQAnalogSessionConfiguration::getDefaultTree() const
@@ -64,11 +77,29 @@ void ZTQAnalogSessionConfiguration::setAuxOutBit (int bit, bool on)
         return;
     }
 
-    auxOutMask = ZTQAnalogRegisterMap::withLine (auxOutMask, bit, on);
+    writeMask (ZTQAnalogRegisterMap::withLine (auxOutMask, bit, on));
+}
+
+void ZTQAnalogSessionConfiguration::writeMask (int mask)
+{
+    // The switches follow the tree: they show the new lines at once, and the unit's
+    // again when it does not take them.
+    const auto unitMask = auxOutMask;
+    auxOutMask = mask;
     storeMask();
 
     if (auto unit = getSelectedUnit())
-        setMessage (unit->setAuxOut (auxOutMask & 0xFF).getErrorMessage());
+    {
+        const auto result = unit->setAuxOut (auxOutMask & 0xFF);
+
+        if (result.failed())
+        {
+            auxOutMask = unitMask;
+            storeMask();
+        }
+
+        setMessage (result.getErrorMessage());
+    }
 }
 
 bool ZTQAnalogSessionConfiguration::getAuxOutBit (int bit) const

@@ -27,15 +27,21 @@ public:
 
     /** Takes over the properties of a ZTQAnalogModule subtree, adopts its AUX_OUTPUT as
         the mask and writes the mask to the selected unit, storing the result text in
-        the message value. A subtree of another kind stores "Invalid file format".
+        the message value; when the write fails, the mask and the subtree return to
+        what the unit holds. A subtree of another kind, or one checkTree() refuses,
+        stores "Invalid file format" and changes nothing.
     */
     void applyTree (const juce::ValueTree& tree) override;
+
+    /** AUX_OUTPUT is a whole number of 0 to 255. */
+    juce::Result checkTree (const juce::ValueTree& tree) const override;
 
     /** A new ZTQAnalogModule subtree with AUX_OUTPUT 255. */
     juce::ValueTree getDefaultTree() const override;
 
     /** Sets or clears one output line in the mask and AUX_OUTPUT, then writes the mask
-        to the selected unit and stores the result text.
+        to the selected unit and stores the result text. When the write fails, the mask
+        and AUX_OUTPUT return to what the unit holds.
     */
     void setAuxOutBit (int bit, bool on);
 
@@ -56,6 +62,7 @@ public:
 private:
     static juce::ValueTree createDefaultTree();
     void storeMask();
+    void writeMask (int mask);
 
     int auxInBits = 0;
     int auxOutMask = 0;

@@ -2,14 +2,6 @@
 
 #include "FirmwareImage.h"
 
-namespace
-{
-double millisecondsNow()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-} // namespace
-
 DownloadThread::DownloadThread (QVMXUInterfaces& units, QVMXUInterfaceWindows::Ptr unit, Completion onCompletion)
     : InterfaceModuleFirmwareThread ("Downloading firmware...", units, std::move (unit), std::move (onCompletion))
 {

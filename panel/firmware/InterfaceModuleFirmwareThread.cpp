@@ -1,13 +1,5 @@
 #include "InterfaceModuleFirmwareThread.h"
 
-namespace
-{
-double millisecondsNow()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-} // namespace
-
 InterfaceModuleFirmwareThread::InterfaceModuleFirmwareThread (const juce::String& taskTitle, QVMXUInterfaces& units, QVMXUInterfaceWindows::Ptr unit, Completion onCompletion)
     : FirmwareTask (taskTitle, unit, -1, std::move (onCompletion)),
       unitList (units),

@@ -83,6 +83,9 @@ protected:
     /** The driver binding, or nullptr without one. */
     Thesycon* getBinding() const;
 
+    /** The time of the clock that the tasks' limits and pauses are measured with. */
+    static double millisecondsNow() { return juce::Time::getMillisecondCounterHiRes(); }
+
     /** The completion status of a procedure that has reported none (also of a missing entry point). */
     static constexpr DriverStatus noFinalStatus = 0xEE000034;
 

@@ -50,6 +50,16 @@ bool QVMFirmware::isAutoUpdateOn() const
 //==============================================================================
 void QVMFirmware::checkFirmwareVersions()
 {
+    // A unit that returns from a firmware task's reboot is refreshed before the task has
+    // ended; the task's report checks again once it has shown how the task went.
+    if (controller.getTaskQueue().isQuitDeferred())
+        return;
+
+    offerUnitUpdate();
+}
+
+void QVMFirmware::offerUnitUpdate()
+{
     if (!isAutoUpdateOn() || unitOfferOpen)
         return;
 
@@ -69,7 +79,7 @@ void QVMFirmware::checkFirmwareVersions()
         if (session.isUnitConnected (Session::qvmUnit) || !locked || version >= image.version)
             return;
 
-        askToUpdateUnit (unit, image);
+        askToUpdateUnit (recordUnit (unit), image);
     }
     else
     {
@@ -78,27 +88,58 @@ void QVMFirmware::checkFirmwareVersions()
         if (session.isUnitConnected (Session::ztqUnit) || version < 0x3000 || !locked || version >= image.version)
             return;
 
-        askToUpdateUnit (unit, image);
+        askToUpdateUnit (recordUnit (unit), image);
     }
 }
 
-void QVMFirmware::askToUpdateUnit (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image)
+QVMFirmware::AskedUnit QVMFirmware::recordUnit (QVMXUInterfaceWindows::Ptr unit)
+{
+    const auto path = unit != nullptr ? unit->getDeviceInstanceId() : juce::String();
+    return {std::move (unit), path};
+}
+
+QVMXUInterfaceWindows::Ptr QVMFirmware::findListedUnit (const AskedUnit& asked) const
+{
+    auto& units = controller.getUnitList();
+    const juce::ScopedLock lock (units.getLock());
+    const auto count = units.getNumUnits();
+
+    for (int i = 0; i < count; ++i)
+        if (auto listed = units.getUnit (i); listed != nullptr && listed == asked.unit)
+            return listed;
+
+    // Unplugged and plugged in again, or re-enumerated after a firmware task: the unit
+    // has a new object under the same path.
+    if (asked.devicePath.isNotEmpty())
+        for (int i = 0; i < count; ++i)
+            if (auto listed = units.getUnit (i); listed != nullptr && listed->getDeviceInstanceId() == asked.devicePath)
+                return listed;
+
+    return nullptr;
+}
+
+void QVMFirmware::askToUpdateUnit (const AskedUnit& asked, const FirmwareImage& image)
 {
     unitOfferOpen = true;
-    controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("this unit", image.version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, image] (int answer)
+    controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("this unit", image.version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), asked, image] (int answer)
                                                {
                                                    if (weakThis == nullptr)
                                                        return;
 
                                                    if (answer == 1)
-                                                       weakThis->askToDisconnectOutputs (unit, image);
+                                                       weakThis->askToDisconnectOutputs (asked, image);
                                                    else
                                                        weakThis->unitOfferOpen = false; });
 }
 
 void QVMFirmware::askToDisconnectOutputs (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image)
 {
-    controller.getTaskQueue().showOkCancelBox ("Please disconnect all outputs from this unit.", "Continue", "Stop", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, image] (int answer)
+    askToDisconnectOutputs (recordUnit (std::move (unit)), image);
+}
+
+void QVMFirmware::askToDisconnectOutputs (const AskedUnit& asked, const FirmwareImage& image)
+{
+    controller.getTaskQueue().showOkCancelBox ("Please disconnect all outputs from this unit.", "Continue", "Stop", [weakThis = juce::WeakReference<QVMFirmware> (this), asked, image] (int answer)
                                                {
                                                    if (weakThis == nullptr)
                                                        return;
@@ -109,7 +150,7 @@ void QVMFirmware::askToDisconnectOutputs (QVMXUInterfaceWindows::Ptr unit, const
                                                        return;
                                                    }
 
-                                                   weakThis->interfaceDFU.updateFromImage (unit, -1, image, [weakThis] (const juce::String& result)
+                                                   weakThis->interfaceDFU.updateFromImage (weakThis->findListedUnit (asked), -1, image, [weakThis] (const juce::String& result)
                                                                                            {
                                                                                                if (weakThis == nullptr)
                                                                                                    return;
@@ -131,7 +172,7 @@ void QVMFirmware::firmwareDone (const juce::String& result, const juce::String& 
 
     controller.getSession().refresh();
     controller.getHeartbeat().start();
-    checkFirmwareVersions();
+    offerUnitUpdate();
 }
 
 //==============================================================================
@@ -175,17 +216,17 @@ void QVMFirmware::moduleRegistersChanged (ModuleSessionConfiguration& configurat
     if (juce::uint16 (version - imageVersion) < juce::uint16 (0xFFFF - imageVersion))
         return;
 
-    askToUpdateTDMModule (controller.getSelectedUnit(), tdm->getSlot());
+    askToUpdateTDMModule (recordUnit (controller.getSelectedUnit()), tdm->getSlot());
 }
 
-void QVMFirmware::askToUpdateTDMModule (QVMXUInterfaceWindows::Ptr unit, int slot)
+void QVMFirmware::askToUpdateTDMModule (const AskedUnit& asked, int slot)
 {
-    controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("your QVM-T module", getTDMModuleImage().version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), unit, slot] (int answer)
+    controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("your QVM-T module", getTDMModuleImage().version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), asked, slot] (int answer)
                                                {
                                                    if (answer != 1 || weakThis == nullptr)
                                                        return;
 
-                                                   weakThis->tModuleDFU.updateFromImage (unit, slot, getTDMModuleImage(), [weakThis] (const juce::String& result)
+                                                   weakThis->tModuleDFU.updateFromImage (weakThis->findListedUnit (asked), slot, getTDMModuleImage(), [weakThis] (const juce::String& result)
                                                                                          {
                                                                                              if (weakThis != nullptr)
                                                                                                  weakThis->firmwareDone (result, "TDM firmware update complete.");

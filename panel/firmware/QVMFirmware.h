@@ -19,8 +19,11 @@ class TDMSessionConfiguration;
     While the setting AutoFirmwareUpdate is on, it joins the listeners of every TDM
     configuration that a Session rebuild makes, before the configuration's first read,
     and asks about the module once that read has ended. Each question goes through the
-    task queue and holds a reference to the unit it is about; the answer acts on that
-    unit, whichever unit is selected by then.
+    task queue and holds the unit it is about, with the unit's device instance path as
+    read when asking; the answer acts on that unit, whichever unit is selected by then,
+    also when it was unplugged and plugged in again meanwhile (it is then the listed unit
+    with that path). An answer that finds the unit no longer listed starts the task
+    without a unit, which ends with "No unit selected".
 
     A member of the Controller, built with it after the Session; it leaves the Session's
     hook and every listener list it joined when destroyed. Message thread only.
@@ -41,7 +44,9 @@ public:
         below 0x6805, any other unit from 0x3000 up to below 0x4838. Nothing happens
         while the Session holds a unit of the other kind, nor while an earlier offer is
         still waiting for its answers or its download (a refresh that shows the main
-        window runs this check too, and one question is enough).
+        window runs this check too, and one question is enough), nor while a firmware
+        task runs: its report (firmwareDone()) checks once it has shown how it went, so
+        the question follows that box.
     */
     void checkFirmwareVersions();
 
@@ -53,7 +58,8 @@ public:
     /** Reports the end of a firmware operation: logs "QVMFirmware::firmwareDone " with the
         completion text and " result:'<result>'", shows the completion text in an
         information box when the result is empty and else the result in a warning box,
-        then refreshes the Session, starts the Heartbeat and checks the firmware again.
+        then refreshes the Session, starts the Heartbeat and checks the firmware again
+        (also while the reporting task is still the current one).
     */
     void firmwareDone (const juce::String& result, const juce::String& completionText);
 
@@ -77,9 +83,25 @@ public:
     void setTimings (const FirmwareTimings& timings);
 
 private:
+    /** The unit a question is about, with its device instance path read when asking. */
+    struct AskedUnit
+    {
+        QVMXUInterfaceWindows::Ptr unit;
+        juce::String devicePath;
+    };
+
+    static AskedUnit recordUnit (QVMXUInterfaceWindows::Ptr unit);
+
+    /** The asked unit as listed now: its own object while listed, else the listed unit
+        with the recorded path; none when neither is listed.
+    */
+    QVMXUInterfaceWindows::Ptr findListedUnit (const AskedUnit& asked) const;
+
+    void offerUnitUpdate();
     void moduleConfigurationCreated (ModuleSessionConfiguration& configuration);
-    void askToUpdateUnit (QVMXUInterfaceWindows::Ptr unit, const FirmwareImage& image);
-    void askToUpdateTDMModule (QVMXUInterfaceWindows::Ptr unit, int slot);
+    void askToUpdateUnit (const AskedUnit& asked, const FirmwareImage& image);
+    void askToDisconnectOutputs (const AskedUnit& asked, const FirmwareImage& image);
+    void askToUpdateTDMModule (const AskedUnit& asked, int slot);
     void leave (ModuleSessionConfiguration& configuration);
     bool isAutoUpdateOn() const;
 

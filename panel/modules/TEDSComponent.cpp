@@ -46,11 +46,6 @@ int layOutRows (const TEDSTreeItem& parent, int depth, int width, int y, int& ro
 
     return y;
 }
-
-juce::Colour tedsColour (const juce::Identifier& key)
-{
-    return getSkinColour (getSkin(), getTEDSIdentifiers().TEDS, key);
-}
 } // namespace
 
 //==============================================================================
@@ -126,7 +121,7 @@ void TEDSTreeComponent::valueChanged (juce::Value&)
 
 void TEDSTreeComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (tedsColour (getIdentifierTable().GroupBackgroundColor));
+    g.fillAll (getTEDSColour (getIdentifierTable().GroupBackgroundColor));
 }
 
 void TEDSTreeComponent::resized()
@@ -160,7 +155,7 @@ void TEDSComponent::paint (juce::Graphics& g)
     const auto& id = getIdentifierTable();
     const auto width = getWidth();
 
-    g.fillAll (tedsColour (id.BackgroundColor));
+    g.fillAll (getTEDSColour (id.BackgroundColor));
 
     g.setColour (getSkinColour (getSkin(), id.Channel, id.AnalogInLabelColor));
     g.setFont (juce::Font (20.0f));

@@ -9,17 +9,17 @@ namespace
 {
 constexpr int copyMenuItemId = 1;
 
-juce::Colour tedsColour (const juce::Identifier& key)
-{
-    return getSkinColour (getSkin(), getTEDSIdentifiers().TEDS, key);
-}
-
 // The normal readout text: the value, a blank and the units (either may be missing).
 juce::String valueWithUnits (const juce::ValueTree& node, const juce::Identifier& value, const juce::Identifier& units)
 {
     return node[value].toString() + " " + node[units].toString();
 }
 } // namespace
+
+juce::Colour getTEDSColour (const juce::Identifier& key)
+{
+    return getSkinColour (getSkin(), getTEDSIdentifiers().TEDS, key);
+}
 
 //==============================================================================
 TEDSTreeItem::TEDSTreeItem (const juce::ValueTree& node, float labelColumnWidth, float readoutColumnWidth, juce::Value* showInverse)
@@ -95,11 +95,11 @@ void TEDSTreeItem::paint (juce::Graphics& g)
     if (isMouseOver (true) && hasFriendlyValue())
     {
         const auto right = copyButton != nullptr ? copyButton->getRight() : juce::roundToInt (labelWidth);
-        g.setColour (tedsColour (id.HighlightColor));
+        g.setColour (getTEDSColour (id.HighlightColor));
         g.fillRect (0, 0, right + 5, height);
     }
 
-    g.setColour (tedsColour (id.TextColor));
+    g.setColour (getTEDSColour (id.TextColor));
     g.setFont (juce::Font (fontHeight));
 
     if (tree.hasType (ids.FieldValue))
@@ -146,11 +146,11 @@ void TEDSTreeItem::Readout::paint (juce::Graphics& g)
 
     if (isMouseOver())
     {
-        g.setColour (tedsColour (id.EditorBackgroundColor));
+        g.setColour (getTEDSColour (id.EditorBackgroundColor));
         g.fillRoundedRectangle (getLocalBounds().toFloat(), 0.4f * (float) getHeight());
     }
 
-    g.setColour (tedsColour (id.EditorTextColor));
+    g.setColour (getTEDSColour (id.EditorTextColor));
     g.setFont (g.getCurrentFont().boldened());
     g.drawText (getShownText(), 3, 0, getWidth() - 6, getHeight(), juce::Justification::centredLeft, true);
 }

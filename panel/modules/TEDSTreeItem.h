@@ -6,6 +6,9 @@
 
 #include <memory>
 
+/** A colour of the TEDS viewer from the skin's TEDS child (transparent when it has none). */
+juce::Colour getTEDSColour (const juce::Identifier& key);
+
 //==============================================================================
 /**
     One row of the TEDS viewer: a node of the decoded TEDS tree.

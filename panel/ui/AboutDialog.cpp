@@ -2,6 +2,7 @@
 
 #include "IconSet.h"
 #include "MakerLink.h"
+#include "VeltoVersion.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ juce::String readVersion()
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         return application->getApplicationVersion();
 
-    return VELTO_VERSION_STRING;
+    return getVeltoVersionString();
 }
 } // namespace
 

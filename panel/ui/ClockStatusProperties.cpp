@@ -10,7 +10,6 @@ namespace
 {
 constexpr int internalClock = 1;
 constexpr int wordClock = 5;
-constexpr juce::int64 wordClockMode = 1;
 constexpr float rowFontHeight = 15.0f;
 
 bool isExternalClock (int source)
@@ -83,7 +82,7 @@ void createClockStatusProperties (Controller& controller, const juce::Value& wor
 
     for (const auto& source : sources)
     {
-        if (source.id == wordClock && digitalMode != wordClockMode)
+        if (source.id == wordClock && digitalMode != wordClockDigitalMode)
             continue;
 
         names.add (source.name);
@@ -94,7 +93,7 @@ void createClockStatusProperties (Controller& controller, const juce::Value& wor
 
     const auto clockSource = readWholeNumber (session.getClockSourceValue().getValue());
 
-    if (unit->hasClockStatus() && clockSource != internalClock && digitalMode == wordClockMode)
+    if (unit->hasClockStatus() && clockSource != internalClock && digitalMode == wordClockDigitalMode)
     {
         rows.add (new LockStatusPropertyComponent (controller));
         rows.add (new juce::TextPropertyComponent (wordClockText, "Word Clock Input", 100, false, false));

@@ -26,6 +26,9 @@ class Controller;
     Nothing is added without a unit or for a unit with at most one clock source.
     Message thread only.
 */
+/** The digital I/O mode of a ZTQ unit in which it takes a word clock (the other is S/PDIF). */
+constexpr juce::int64 wordClockDigitalMode = 1;
+
 void createClockStatusProperties (Controller& controller, const juce::Value& wordClockText, juce::Array<juce::PropertyComponent*>& rows);
 
 /** A sample rate in Hz as the "Sample rate" row shows it: kHz to three significant

@@ -64,6 +64,18 @@ void CustomLookAndFeel::applySkinColours()
     setColour (ListBox::outlineColourId, Colour (0xffcccccc));
     setColour (TableHeaderComponent::textColourId, Colour (0xffe6e6e6));
     setColour (TableHeaderComponent::backgroundColourId, Colour (0xff404040));
+
+    // The file and folder dialogs sit on the alert windows' dark background: the light
+    // scheme's near-black title and names would vanish there.
+    setColour (FileChooserDialogBox::titleTextColourId, skin (id.MenuTextColor));
+    setColour (DirectoryContentsDisplayComponent::textColourId, skin (id.EditorTextColor));
+    setColour (DirectoryContentsDisplayComponent::highlightColourId, skin (id.ButtonOnColor));
+    setColour (DirectoryContentsDisplayComponent::highlightedTextColourId, skin (id.ButtonOnTextColor));
+    setColour (FileBrowserComponent::currentPathBoxBackgroundColourId, skin (id.EditorBackgroundColor));
+    setColour (FileBrowserComponent::currentPathBoxTextColourId, skin (id.EditorTextColor));
+    setColour (FileBrowserComponent::currentPathBoxArrowColourId, skin (id.EditorTextColor));
+    setColour (FileBrowserComponent::filenameBoxBackgroundColourId, skin (id.EditorBackgroundColor));
+    setColour (FileBrowserComponent::filenameBoxTextColourId, skin (id.EditorTextColor));
 }
 
 void CustomLookAndFeel::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour, bool isOpen, bool)
@@ -152,6 +164,58 @@ void CustomLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
     textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + (hasIcon ? iconSpace : 0), textTop, bounds.getWidth(),
                                               bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
+void CustomLookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int width, int height, const juce::BorderSize<int>& border, juce::ResizableWindow& window)
+{
+    if (dynamic_cast<juce::FileChooserDialogBox*> (&window) == nullptr)
+    {
+        LookAndFeel_V4::drawResizableWindowBorder (g, width, height, border, window);
+        return;
+    }
+
+    g.setColour (window.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (0, 0, width, height, juce::jmax (1, border.getTop()));
+}
+
+void CustomLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& list)
+{
+    using Display = juce::DirectoryContentsDisplayComponent;
+    const auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colour = [this, listComponent] (int id)
+    { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+
+    if (isItemSelected)
+        g.fillAll (colour (Display::highlightColourId));
+
+    constexpr int iconWidth = 32;
+    const juce::Rectangle<float> iconArea (2.0f, 2.0f, (float) iconWidth - 4.0f, (float) height - 4.0f);
+    const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
+
+    if (icon != nullptr && icon->isValid())
+        g.drawImage (*icon, iconArea, placement);
+    else if (const auto* drawable = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        drawable->drawWithin (g, iconArea, placement, 1.0f);
+
+    const auto textColour = colour (isItemSelected ? Display::highlightedTextColourId : Display::textColourId);
+    g.setColour (textColour);
+    g.setFont ((float) height * 0.7f);
+
+    // As JUCE lays it out: the size and date only in a wide list, and not for folders.
+    if (width <= 450 || isDirectory)
+    {
+        g.drawFittedText (filename, iconWidth, 0, width - iconWidth, height, juce::Justification::centredLeft, 1);
+        return;
+    }
+
+    const auto sizeX = juce::roundToInt ((float) width * 0.7f);
+    const auto dateX = juce::roundToInt ((float) width * 0.8f);
+    g.drawFittedText (filename, iconWidth, 0, sizeX - iconWidth, height, juce::Justification::centredLeft, 1);
+
+    g.setColour (textColour.withMultipliedAlpha (0.7f));
+    g.setFont ((float) height * 0.5f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
 }
 
 void CustomLookAndFeel::drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area)

@@ -6,9 +6,10 @@
 /**
     The control panel's look: JUCE's LookAndFeel_V4 with the light colour scheme,
     turned dark by applySkinColours (fixed colours and the skin's MainWindow child),
-    and six drawing details of its own: tree-view arrows, popup-menu separators,
+    and drawing details of its own: tree-view arrows, popup-menu separators,
     combo-box menu rows of 22 pixels, property labels of at most 280 pixels,
-    centred table-header titles and message-box icons that fit beside the text.
+    centred table-header titles, message-box icons that fit beside the text, and file
+    dialogs with an outline and with sizes and dates that can be read.
 
     The controller owns one instance and makes it every component's default look.
     It holds no state of its own; the skin is read once, when it is constructed.
@@ -42,6 +43,16 @@ public:
         JUCE's own runs off the corner and under the title.
     */
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
+    /** A file dialog gets the alert windows' outline, which sets it apart from the dark
+        window below it; other windows keep JUCE's (no border).
+    */
+    void drawResizableWindowBorder (juce::Graphics&, int width, int height, const juce::BorderSize<int>& border, juce::ResizableWindow&) override;
+
+    /** JUCE's row of a file dialog's list, with the size and date in the row's own text
+        colour (dimmed) instead of JUCE's fixed dark grey, which vanishes on the dark list.
+    */
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
 private:
     static void drawAlertIcon (juce::Graphics&, juce::MessageBoxIconType, juce::Rectangle<float> area);

@@ -58,31 +58,12 @@ void FolderPropertyComponent::browse()
     if (folderChooser)
         folderChooser (title, start, std::move (onChosen));
     else
-        chooseWithFramework (title, start, std::move (onChosen));
+        chooseWithDialog (title, start, std::move (onChosen));
 }
 
-void FolderPropertyComponent::chooseWithFramework (const juce::String& title, const juce::File& startFolder, OnChosen onChosen)
+void FolderPropertyComponent::chooseWithDialog (const juce::String& title, const juce::File& startFolder, OnChosen onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser> (title, startFolder, juce::String(), true);
-    const auto chooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
-                              | juce::FileBrowserComponent::useTreeView;
-
-    auto onClosed = [weakThis = juce::WeakReference<FolderPropertyComponent> (this), onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
-    {
-        const auto chosen = finished.getResult();
-
-        // The framework is still inside the chooser while it calls back: it goes with a
-        // posted message.
-        if (weakThis != nullptr && weakThis->chooser.get() == &finished)
-        {
-            std::shared_ptr<juce::FileChooser> doomed (std::move (weakThis->chooser));
-            juce::MessageManager::callAsync ([doomed] {});
-        }
-
-        onChosen (chosen);
-    };
-
-    chooser->launchAsync (chooserFlags, std::move (onClosed));
+    FileDialog::showIn (dialog, {FileDialog::Purpose::chooseFolder, title, startFolder, {}, false}, std::move (onChosen));
 }
 
 void FolderPropertyComponent::resized()

@@ -59,9 +59,19 @@ void MainWindow::restoreWindowState()
 {
     const auto state = settings[getIdentifierTable().MainWindowState].toString();
 
+    // Until the window system has reported a display (it may not have, on a loaded
+    // machine) there is nothing to restore onto or centre on, and the framework's own
+    // placement would read a display that is not there: the window takes its default size.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display != nullptr && state.isNotEmpty() && restoreWindowStateFromString (state))
+        return;
+
     // The native title bar adds no height of its own.
-    if (state.isEmpty() || !restoreWindowStateFromString (state))
-        centreWithSize (defaultWidth, defaultHeight + getTitleBarHeight());
+    setSize (defaultWidth, defaultHeight + getTitleBarHeight());
+
+    if (display != nullptr)
+        setCentrePosition (display->userArea.getCentre());
 }
 
 MainWindowContent& MainWindow::getContent() const

@@ -22,8 +22,9 @@ class MainWindowContent;
     the heartbeat when it was stopped.
 
     The window's position and size are kept in the setting MainWindowState: restored
-    when it opens (else centred at 960 x 720), stored when it closes. It cannot be made
-    smaller than 400 x 150. The setting HardwareRenderer picks the rendering engine of
+    when it opens (else centred at 960 x 720; at the origin while the window system
+    reports no display), stored when it closes. It cannot be made smaller than
+    400 x 150. The setting HardwareRenderer picks the rendering engine of
     the window's peer, where the peer offers that engine (Linux offers only the
     software one; the setting is still stored).
 

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr juce::uint32 firstSerialNumber = 25000000, lastSerialNumber = 25000000 + 10539999;
-constexpr juce::int64 wordClockMode = 1;
 constexpr int minimumPanelWidth = 550;
 constexpr int margin = 10;
 constexpr int noLengthLimit = 0; // the framework's text fields take 0 as no limit
@@ -57,7 +56,7 @@ juce::String SettingsComponent::formatSerialNumber (juce::uint32 serialNumber)
 
 juce::String SettingsComponent::formatWordClockRate (juce::uint32 rate, juce::int64 digitalMode)
 {
-    if (rate == 0 || digitalMode != wordClockMode)
+    if (rate == 0 || digitalMode != wordClockDigitalMode)
         return "N/A";
 
     return juce::String (rate) + " Hz";

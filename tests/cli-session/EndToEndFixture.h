@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/ProcessRunner.h"
+#include "helpers/ProcessRunner.h"
 #include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Display of currents and the value rules the module commands share with session files.
-#include "ModuleSettingChecks.h"
+#include "session/ModuleSettingChecks.h"
 
 #include <gtest/gtest.h>
 
-using velto::cli::ModuleSettingChecks;
+using velto::session::ModuleSettingChecks;
 
 TEST (ModuleSettingChecks, CurrentsAreShownWithFourSignificantDigits)
 {

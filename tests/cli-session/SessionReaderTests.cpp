@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 using velto::cli::MicVerb;
 using velto::cli::SessionReader;
@@ -94,6 +95,55 @@ TEST (SessionReader, RefusesTextThatIsNoSessionFile)
     EXPECT_FALSE (velto::session::parse (overlong, sizeof (overlong) - 1).isValid()) << "malformed UTF-8";
     EXPECT_TRUE (velto::session::parse (session ({})).isValid());
     EXPECT_TRUE (velto::session::parse ("<VeltoQVMSession/>").isValid());
+}
+
+// Both programs read a file's bytes only as strict UTF-8: every kind of malformed
+// sequence is refused, and the characters at the edges of each encoded length pass.
+TEST (SessionReader, TakesOnlyWellFormedUTF8)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"\xed\xa0\x80", "surrogate U+D800"},
+        {"\xed\xbf\xbf", "surrogate U+DFFF"},
+        {"\xf4\x90\x80\x80", "U+110000, above U+10FFFF"},
+        {"\xf5\x80\x80\x80", "lead byte F5"},
+        {"\xff", "lead byte FF"},
+        {"\x80", "stray continuation byte"},
+        {"a\xbf", "stray continuation byte after a letter"},
+        {"\xc3", "two-byte sequence cut short"},
+        {"\xe2\x82", "three-byte sequence cut short"},
+        {"\xf0\x9f\x98", "four-byte sequence cut short"},
+        {"\xe2\x82" "a", "sequence broken by a letter"},
+        {"\xc0\xaf", "overlong two-byte /"},
+        {"\xe0\x80\xaf", "overlong three-byte /"},
+        {"\xf0\x80\x80\xaf", "overlong four-byte /"},
+    };
+    const std::pair<const char*, const char*> taken[] = {
+        {"\x7f", "U+007F"},
+        {"\xc2\x80", "U+0080"},
+        {"\xdf\xbf", "U+07FF"},
+        {"\xe0\xa0\x80", "U+0800"},
+        {"\xed\x9f\xbf", "U+D7FF"},
+        {"\xee\x80\x80", "U+E000"},
+        {"\xef\xbf\xbd", "U+FFFD"},
+        {"\xf0\x90\x80\x80", "U+10000"},
+        {"\xf4\x8f\xbf\xbf", "U+10FFFF"},
+    };
+
+    const auto parseWithName = [] (const char* bytes)
+    {
+        const auto text = std::string ("<VeltoQVMSession QVMModel=\"") + bytes + "\"/>";
+        return velto::session::parse (text.data(), text.size());
+    };
+
+    for (const auto& [bytes, name] : refused)
+        EXPECT_FALSE (parseWithName (bytes).isValid()) << name;
+
+    for (const auto& [bytes, name] : taken)
+    {
+        const auto tree = parseWithName (bytes);
+        ASSERT_TRUE (tree.isValid()) << name;
+        EXPECT_EQ (tree["QVMModel"].toString(), juce::String::fromUTF8 (bytes)) << name;
+    }
 }
 
 TEST (SessionReader, EveryCutOffCopyOfAFileIsRefused)
@@ -192,8 +242,7 @@ TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
          "Invalid BitsPerWord of the module in slot 1: 24 bits/word only supported for 256 bits/frame"},
         {"<Modules><TDM><ControlRegister BitsPerFrame=\"64\"/><FsyncFormatRegister WIDTH=\"64\"/></TDM></Modules>",
          "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame"},
-        {"<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>",
-         "Invalid POSITION of the module in slot 1: FSYNC position must be greater than or equal to zero"},
+        {"<Modules><TDM><FsyncFormatRegister POSITION=\"-1\"/></TDM></Modules>", "Invalid POSITION of the module in slot 1: '-1'"},
         {"<Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"8\"/></TDM></Modules>",
          "Invalid OutputShiftBits of the module in slot 1: Invalid value for audio data shift: 8"},
         {"<Modules><TDM><ControlRegister CLOCK_SINK=\"perhaps\"/></TDM></Modules>", "Invalid CLOCK_SINK of the module in slot 1: 'perhaps'"},
@@ -273,9 +322,10 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         int value; // as the mic command takes it; -1: refused
     };
 
-    // The control panel stores a gain it has set as a double: the code is its whole part.
+    // The control panel stores a gain it has set as a double: the code is its whole part,
+    // whichever way the decimal is written.
     const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1},
-                          {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", -1}, {false, ".5", -1}, {false, "10.x", -1}};
+                          {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", 10}, {false, ".5", -1}, {false, "10.x", -1}};
 
     for (const auto& c : cases)
     {
@@ -293,7 +343,7 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
         ASSERT_TRUE (result.wasOk()) << c.code;
         ASSERT_EQ (steps.size(), 1u);
         EXPECT_EQ (steps[0].intValue, c.value) << c.code;
-        EXPECT_EQ (steps[0].gainCode, juce::String (c.code).getIntValue());
+        EXPECT_EQ (steps[0].gainCode, (int) juce::String (c.code).getDoubleValue());
     }
 }
 

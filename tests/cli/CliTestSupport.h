@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessRunner.h"
+#include "helpers/ProcessRunner.h"
 #include "helpers/TempFolder.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The process runner of the tests: a program that does not end is killed at the
 // runner's limit, and the test fails with what the program printed.
-#include "ProcessRunner.h"
+#include "helpers/ProcessRunner.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

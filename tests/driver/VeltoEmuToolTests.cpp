@@ -1,6 +1,6 @@
 #include "LoadedDriver.h"
 
-#include "cli/ProcessRunner.h"
+#include "helpers/ProcessRunner.h"
 
 #include "driver/EmulatorControl.h"
 

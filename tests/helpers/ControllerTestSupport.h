@@ -60,7 +60,7 @@ struct ScriptedDocumentActions : SessionDocumentActions
         cancel   ///< "save changes?": cancel
     };
 
-    void saveIfNeededAndUserAgrees (juce::FileBasedDocument& document, SaveCallback callback) override
+    void saveIfNeededAndUserAgrees (Session::Document& document, SaveCallback callback) override
     {
         ++prompts;
 
@@ -74,7 +74,7 @@ struct ScriptedDocumentActions : SessionDocumentActions
             callback (juce::FileBasedDocument::userCancelledSave);
     }
 
-    void save (juce::FileBasedDocument& document, SaveCallback callback) override
+    void save (Session::Document& document, SaveCallback callback) override
     {
         if (document.getFile() == juce::File())
             document.setFile (fileToChoose);
@@ -82,17 +82,17 @@ struct ScriptedDocumentActions : SessionDocumentActions
         callback (document.save (false, false));
     }
 
-    void saveAsInteractive (juce::FileBasedDocument& document, SaveCallback callback) override
+    void saveAsInteractive (Session::Document& document, SaveCallback callback) override
     {
         callback (document.saveAs (fileToChoose, false, false, false));
     }
 
-    void loadFromUserSpecifiedFile (juce::FileBasedDocument& document, LoadCallback callback) override
+    void loadFromUserSpecifiedFile (Session::Document& document, LoadCallback callback) override
     {
         callback (fileToChoose == juce::File() ? juce::Result::fail ("cancelled") : document.loadFrom (fileToChoose, false));
     }
 
-    juce::Result loadFrom (juce::FileBasedDocument& document, const juce::File& file) override
+    juce::Result loadFrom (Session::Document& document, const juce::File& file) override
     {
         return document.loadFrom (file, false);
     }
@@ -162,14 +162,16 @@ inline const std::vector<std::string> noUnits;
     Controller listens), with the fakes above in place. The clock is the test's.
 
     beforeConnecting runs on the built Controller before it is wired; storedSettings
-    edits the settings an earlier run left on disk, before the Controller is built.
+    edits the settings an earlier run left on disk, before the Controller is built;
+    settingsFileBeforeStart then gets the settings file, to spoil it as a user might.
 */
 class TestController
 {
 public:
     explicit TestController (const std::vector<std::string>& profiles = {"default"},
                              std::function<void (Controller&)> beforeConnecting = {},
-                             std::function<void (juce::ValueTree)> storedSettings = {})
+                             std::function<void (juce::ValueTree)> storedSettings = {},
+                             std::function<void (const juce::File&)> settingsFileBeforeStart = {})
         : emulatorFolder (profiles),
           configHome ("XDG_CONFIG_HOME", folder.getPath())
     {
@@ -180,6 +182,9 @@ public:
             Settings earlierRun;
             storedSettings (earlierRun.getTree());
         }
+
+        if (settingsFileBeforeStart)
+            settingsFileBeforeStart (getSettingsFile());
 
         controller = std::make_unique<Controller> (shell, [this]
                                                    { return now; });
@@ -215,6 +220,28 @@ public:
     {
         controller.reset();
         pumpPending();
+    }
+
+    /** Runs the message loop until the work under way has settled: the task queue has
+        nothing to do (module reads and queued boxes are its tasks) or a box is up, and
+        still so once what was posted meanwhile has arrived. False when it never settled.
+        A check that nothing happened waits for this, not for a fixed time.
+    */
+    bool waitUntilSettled (int limitMilliseconds = 20000)
+    {
+        const auto isSettled = [this]
+        {
+            return !controller->getTaskQueue().hasCurrentTask()
+                   || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+        };
+
+        return pumpUntil ([&]
+                          {
+                              if (!isSettled())
+                                  return false;
+                              pumpPending();
+                              return isSettled(); },
+                          limitMilliseconds);
     }
 
     /** Runs the message loop until the unit list has (or has no) selected unit. */

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TaskTestSupport.h"
+
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -18,21 +21,54 @@ inline juce::File getScreenshotFolder()
     return root.getChildFile ("screenshots");
 }
 
+/** True when every pixel of the image has the colour of the first (or it has none). */
+inline bool isOneColour (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    if (pixels.width == 0 || pixels.height == 0)
+        return true;
+
+    const auto first = pixels.getPixelColour (0, 0);
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if (pixels.getPixelColour (x, y) != first)
+                return false;
+
+    return true;
+}
+
 /** Paints a component (on the desktop or not) into a PNG file named relativePath below
-    the screenshot folder, replacing an older one. Returns the file, or none on failure.
+    the screenshot folder, replacing an older one, and returns the file. A picture that
+    cannot be written, or that is of one colour (nothing was drawn), fails the test that
+    takes it; the file is then none.
 */
 inline juce::File writeSnapshot (juce::Component& component, const juce::String& relativePath)
 {
     const auto file = getScreenshotFolder().getChildFile (relativePath);
-    if (!file.getParentDirectory().createDirectory())
-        return {};
-
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    if (!out.openedOk() || !png.writeImageToStream (image, out))
+
+    if (isOneColour (image))
+    {
+        ADD_FAILURE() << "the picture " << relativePath << " is of one colour";
         return {};
+    }
+
+    juce::PNGImageFormat png;
+    const auto written = [&]
+    {
+        if (!file.getParentDirectory().createDirectory() || !file.deleteFile())
+            return false;
+        juce::FileOutputStream out (file);
+        return out.openedOk() && png.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
+    }();
+
+    if (!written)
+    {
+        ADD_FAILURE() << "the picture " << relativePath << " cannot be written to " << file.getFullPathName();
+        return {};
+    }
+
     return file;
 }
 
@@ -104,6 +140,25 @@ inline bool boxSays (const juce::String& text)
 {
     auto* box = currentBox();
     return box != nullptr && box->isShowing() && box->getDescription().contains (text);
+}
+
+/** Waits for a box saying the text, then presses its button; false when no such box
+    came or it has no such button.
+*/
+inline bool answerBox (const juce::String& text, const juce::String& button)
+{
+    if (!pumpUntil ([&text]
+                    { return boxSays (text); }))
+        return false;
+
+    auto* pressed = findButton (*currentBox(), button);
+
+    if (pressed == nullptr)
+        return false;
+
+    pressed->triggerClick();
+    pumpPending();
+    return true;
 }
 
 /** Sends a key press to whatever has the keyboard focus in a component's window. */

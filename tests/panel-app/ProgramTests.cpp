@@ -2,14 +2,14 @@
 // private runtime, state, settings and emulator folders: one instance per user with
 // hand-over, quit by a second start, the broadcast of VeltoCLI, the close countdown
 // after the last unit goes, and SIGTERM.
-#include "ProgramProcess.h"
+#include "helpers/ProgramProcess.h"
 
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
 
 #include "driver/EmulatorControl.h"
 #include "helpers/TempFolder.h"
-#include "tests/cli/ProcessRunner.h"
+#include "helpers/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,44 @@ protected:
         return juce::File (juce::String (environment().at ("XDG_CONFIG_HOME"))).getChildFile ("Velto/VeltoQVMControlPanel.xml");
     }
 
+    /** Switches the log file on, into a folder of the session: the program writes its
+        lines there, never onto its terminal.
+    */
+    void logToFile() const
+    {
+        Settings stored (settingsFile());
+        stored.getTree().setProperty (getIdentifierTable().DiagnosticLoggingEnabled, true, nullptr);
+        stored.getTree().setProperty (getIdentifierTable().DiagnosticLoggingDirectory, juce::String (folder / "logs"), nullptr);
+    }
+
+    /** How often the program's log files hold the text, line ends read as "\n". */
+    int countInLog (const juce::String& text) const
+    {
+        juce::String log;
+        for (const auto& file : juce::File (juce::String (folder / "logs")).findChildFiles (juce::File::findFiles, false))
+            log << file.loadFileAsString().replace ("\r\n", "\n");
+
+        int count = 0;
+        for (auto at = log.indexOf (text); at >= 0; at = log.indexOf (at + text.length(), text))
+            ++count;
+        return count;
+    }
+
+    /** Waits until the log holds the text; false after the limit. */
+    bool waitForLog (const juce::String& text, std::chrono::milliseconds limit = 20s) const
+    {
+        const auto giveUpAt = std::chrono::steady_clock::now() + limit;
+
+        while (countInLog (text) < 1)
+        {
+            if (std::chrono::steady_clock::now() >= giveUpAt)
+                return false;
+            std::this_thread::sleep_for (20ms);
+        }
+
+        return true;
+    }
+
     velto::test::TempFolder folder;
     velto::emu::ScopedEmulatorFolder emulatorFolder;
     const std::string windowName;
@@ -102,13 +140,14 @@ protected:
 // first keeps its one window.
 TEST_F (Program, SecondStartHandsOver)
 {
+    logToFile();
     auto first = startWithWindow();
 
     const auto second = startAgain ({"--minimised"});
     EXPECT_EQ (second.exitStatus, 0);
-    EXPECT_EQ (second.standardError.find ("QVMXUInterfaces startup"), std::string::npos) << second.standardError;
+    EXPECT_EQ (second.standardError, "");
 
-    EXPECT_TRUE (first->waitForOutput ("Another start handed over: --minimised", 20s)) << first->readOutput();
+    EXPECT_TRUE (waitForLog ("Another start handed over: --minimised"));
     EXPECT_TRUE (first->isRunning());
     EXPECT_EQ (velto::test::countShownWindows (windowName), 1);
 
@@ -120,34 +159,59 @@ TEST_F (Program, SecondStartHandsOver)
 // holding "exit" are handed over as other starts and end nothing.
 TEST_F (Program, SecondStartWithQuitEndsTheFirst)
 {
+    logToFile();
     auto first = startWithWindow();
 
     for (const std::string argument : {"SHUTDOWN", "/srv/exit/bench.qvmsession"})
     {
         EXPECT_EQ (startAgain ({argument}).exitStatus, 0);
         // The quit rule runs before the hand-over, which says nothing once a quit is under way.
-        EXPECT_TRUE (first->waitForOutput ("Another start handed over: " + argument, 20s)) << first->readOutput();
+        EXPECT_TRUE (waitForLog ("Another start handed over: " + argument));
         EXPECT_TRUE (first->isRunning()) << argument;
     }
 
     EXPECT_EQ (startAgain ({"QUIT"}).exitStatus, 0);
     EXPECT_EQ (first->waitForExit (30s), 0) << first->readOutput();
-    EXPECT_EQ (first->countInOutput ("Another start handed over: QUIT"), 0);
+    EXPECT_EQ (countInLog ("Another start handed over: QUIT"), 0);
 }
 
 // A change made with VeltoCLI reaches the running panel through VeltoAPI's broadcast,
 // and the panel reads the unit again (20 dB is gain code 10).
 TEST_F (Program, VeltoCLIChangeIsReadAgain)
 {
+    logToFile();
     auto panel = startWithWindow();
-    ASSERT_TRUE (panel->waitForOutput ("Get channel 0 mic gain: 1\n", 20s)) << panel->readOutput();
+    ASSERT_TRUE (waitForLog ("Get channel 0 mic gain: 1\n"));
 
     const auto cli = velto::test::runProcess (VELTO_CLI_PROGRAM, {"mic", "--input=1", "--gain=20"}, environment());
     ASSERT_EQ (cli.exitStatus, 0) << cli.standardOutput;
 
-    EXPECT_TRUE (panel->waitForOutput ("Get channel 0 mic gain: 10\n", 20s)) << panel->readOutput();
+    EXPECT_TRUE (waitForLog ("Get channel 0 mic gain: 10\n"));
     EXPECT_EQ (startAgain ({"quit"}).exitStatus, 0);
     EXPECT_EQ (panel->waitForExit (30s), 0);
+}
+
+// Started from a terminal, the program says nothing there, with the log file off (its
+// lines then go to a debugger only) or on, also while it reads the unit again.
+TEST_F (Program, QuietTerminal)
+{
+    for (const bool logFile : {false, true})
+    {
+        SCOPED_TRACE (logFile ? "log file on" : "log file off");
+
+        if (logFile)
+            logToFile();
+
+        auto panel = startWithWindow();
+        EXPECT_EQ (velto::test::runProcess (VELTO_CLI_PROGRAM, {"mic", "--input=1", "--gain=20"}, environment()).exitStatus, 0);
+        std::this_thread::sleep_for (1s); // the panel reads the unit again
+
+        const auto quit = startAgain ({"quit"});
+        EXPECT_EQ (quit.exitStatus, 0);
+        EXPECT_EQ (quit.standardOutput + quit.standardError, "");
+        EXPECT_EQ (panel->waitForExit (30s), 0);
+        EXPECT_EQ (panel->readOutput(), "");
+    }
 }
 
 // With the tray icon off, the program ends about 10 s after its only unit goes: not

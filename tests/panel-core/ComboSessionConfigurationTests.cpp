@@ -1,5 +1,6 @@
 #include "EmulatedUnitContext.h"
 
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 
 #include "panel/core/ComboSessionConfiguration.h"
@@ -53,7 +54,6 @@ protected:
     EmulatedUnitContext unit{"default"};
     juce::ValueTree modules{getIdentifierTable().Modules};
     ComboSessionConfiguration::Ptr combo = new ComboSessionConfiguration (unit.context, comboSlot, &unit.message);
-    const IdentifierTable& ids = getIdentifierTable();
 };
 } // namespace
 
@@ -200,31 +200,42 @@ TEST_F (ComboConfiguration, LoadedTreesAreTakenOverExactlyAndWrittenInOrder)
     {
         const char* name;
         std::function<void (juce::ValueTree&)> edit;
-        std::vector<std::string> sent;
-        juce::String message;
+        std::vector<std::string> sent; // none: the subtree is refused and nothing changes
+        std::function<void (juce::ValueTree&)> adopted = {}; // what the tree holds then, when not as edited
     };
 
+    const auto set = [] (const juce::Identifier& key, const juce::var& value)
+    { return [key, value] (juce::ValueTree& t)
+      { t.setProperty (key, value, nullptr); }; };
+
     const Case cases[] = {
-        // An out-of-range index stays in the tree; the register gets range 3 and the
-        // threshold counted in its steps (0.5 A = 1600 steps of 312.5 uA).
-        {"range 7", [] (auto& t)
-         { t.setProperty (getIdentifierTable().DC_CURRENT_RANGE, 7, nullptr)
+        // The threshold counted in steps of the range (0.5 A = 1600 steps of 312.5 uA).
+        {"range 3", [] (auto& t)
+         { t.setProperty (getIdentifierTable().DC_CURRENT_RANGE, 3, nullptr)
                .setProperty (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, 0.5, nullptr); },
-         {"SET 4=0x0258", "SET 3=0xff00", "SET 6=0x3640"},
-         ""},
+         {"SET 4=0x0258", "SET 3=0xff00", "SET 6=0x3640"}},
         {"threshold missing", [] (auto& t)
          { t.removeProperty (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, nullptr); },
-         {"SET 4=0x0258", "SET 3=0xff00", "SET 6=0x0000"},
-         ""},
-        // A file can carry a negative threshold; it must not wrap into a high count.
-        {"negative threshold", [] (auto& t)
-         { t.setProperty (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, -1.0, nullptr); },
-         {"SET 4=0x0258", "SET 3=0xff00"},
-         "Invalid file format"},
-        {"text threshold", [] (auto& t)
-         { t.setProperty (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, "nan", nullptr); },
-         {"SET 4=0x0258", "SET 3=0xff00"},
-         "Invalid file format"},
+         {"SET 4=0x0258", "SET 3=0xff00", "SET 6=0x0000"}},
+        // Texts as a file holds them, read as both programs read them.
+        {"switches as words", [] (auto& t)
+         { t.setProperty (getIdentifierTable().DC5V_POWER_ENABLED, "on", nullptr)
+               .setProperty (getIdentifierTable().VARIABLE_DC_POWER_ENABLED, "Yes", nullptr)
+               .setProperty (getIdentifierTable().TARGET_MILLIVOLTS, "1200.0", nullptr); },
+         {"SET 4=0xc4b0", "SET 3=0xff00", "SET 6=0x0ff0"},
+         [] (auto& t)
+         { t.setProperty (getIdentifierTable().DC5V_POWER_ENABLED, true, nullptr)
+               .setProperty (getIdentifierTable().VARIABLE_DC_POWER_ENABLED, true, nullptr)
+               .setProperty (getIdentifierTable().TARGET_MILLIVOLTS, 1200, nullptr); }},
+        // Values the module cannot take: none reaches it, none is clamped into range.
+        {"range 7", set (getIdentifierTable().DC_CURRENT_RANGE, 7), {}},
+        {"negative threshold", set (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, -1.0), {}},
+        {"text threshold", set (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, "nan"), {}},
+        {"threshold above its range", set (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, "0.000256"), {}},
+        {"target below 600 mV", set (getIdentifierTable().TARGET_MILLIVOLTS, "-5"), {}},
+        {"outputs beyond a byte", set (getIdentifierTable().AUX_OUTPUT, "99999"), {}},
+        {"outputs with trailing text", set (getIdentifierTable().AUX_OUTPUT, "12abc"), {}},
+        {"a switch that is no flag", set (getIdentifierTable().DC5V_POWER_ENABLED, "maybe"), {}},
     };
 
     for (const auto& c : cases)
@@ -233,14 +244,21 @@ TEST_F (ComboConfiguration, LoadedTreesAreTakenOverExactlyAndWrittenInOrder)
         auto loaded = combo->getDefaultTree();
         c.edit (loaded);
         loaded.setProperty ("Extra", 1, nullptr);
+        const auto before = combo->getTree().createCopy();
         unit.emulator().clearRequestLog();
         unit.message = "untouched";
 
+        auto adopted = loaded.createCopy();
+
+        if (c.adopted)
+            c.adopted (adopted);
+
         combo->applyTree (loaded);
 
-        EXPECT_TRUE (combo->getTree().isEquivalentTo (loaded));
         EXPECT_EQ (unit.moduleRegisterRequests (comboSlot), c.sent);
-        EXPECT_EQ (unit.getMessage(), c.message);
+        EXPECT_TRUE (combo->getTree().isEquivalentTo (c.sent.empty() ? before : adopted));
+        EXPECT_EQ (unit.getMessage(), c.sent.empty() ? "Invalid file format" : "");
+        EXPECT_EQ (combo->checkTree (loaded).wasOk(), !c.sent.empty()) << combo->checkTree (loaded).getErrorMessage();
     }
 }
 

@@ -1,6 +1,7 @@
 // The Commander's commands without a display: enabled states, keys, the recent list,
 // the save-first paths of New, Close and Exit, and the module firmware chooser. The
 // paths that put up a box run under Xvfb (tests/panel-gui).
+#include "helpers/PanelIds.h"
 #include "panel/ui/MainMenu.h"
 
 #include "helpers/ControllerTestSupport.h"
@@ -14,7 +15,6 @@ using velto::test::TestController;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 using Answer = ScriptedDocumentActions::Answer;
 
 bool isEnabled (Controller& controller, juce::CommandID command)

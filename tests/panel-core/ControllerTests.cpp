@@ -1,4 +1,5 @@
 #include "helpers/ControllerTestSupport.h"
+#include "helpers/PanelIds.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@ using velto::test::TestController;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 void setSetting (Controller& controller, const juce::Identifier& key, const juce::var& value)
 {

@@ -1,3 +1,4 @@
+#include "helpers/PanelIds.h"
 #include "panel/core/DiagnosticLogger.h"
 #include "panel/core/IdentifierTable.h"
 
@@ -8,15 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <map>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using velto::test::TempFolder;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
-constexpr juce::int64 startTime = 1'772'717'000'000; // early March 2026
+constexpr juce::int64 logStart = 1'772'717'000'000; // early March 2026
 
 /** The lines a log file holds after its header block. */
 juce::StringArray readLogLines (const juce::File& file)
@@ -39,7 +43,7 @@ class DiagnosticLogging : public ::testing::Test
 protected:
     TempFolder folder;
     juce::File logs{juce::String (folder / "logs")};
-    std::atomic<juce::int64> now{startTime};
+    std::atomic<juce::int64> now{logStart};
     juce::ValueTree settings{ids.Settings,
                              {{ids.DiagnosticLoggingEnabled, false},
                               {ids.DiagnosticLoggingDirectory, logs.getFullPathName()}}};
@@ -70,7 +74,7 @@ TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
     setEnabled (true);
     auto files = logFilesIn (logs);
     ASSERT_EQ (files.size(), 1);
-    EXPECT_EQ (files[0].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (startTime)));
+    EXPECT_EQ (files[0].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (logStart)));
     EXPECT_EQ (logger.getLogFile(), files[0]);
     EXPECT_TRUE (files[0].loadFileAsString().contains ("\r\nQVM Control Panel version 5.0.6\r\nUnknown OS\r\nLog started: "));
 
@@ -86,7 +90,7 @@ TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
 
     files = logFilesIn (logs);
     ASSERT_EQ (files.size(), 2);
-    EXPECT_EQ (files[1].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (startTime + 1007)));
+    EXPECT_EQ (files[1].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (logStart + 1007)));
     EXPECT_EQ (readLogLines (files[0]), juce::StringArray ("7: Set channel 3 mic gain: 20"));
     EXPECT_EQ (readLogLines (files[1]), juce::StringArray ("0: second file"));
 }
@@ -164,7 +168,8 @@ TEST_F (DiagnosticLogging, LinesCountWholeMillisecondsSinceThePreviousLine)
 }
 
 // The logger starts before the task queue that shows boxes: a failure then is held and
-// shown once, when the sink arrives; later failures are shown at once.
+// shown once, when the sink arrives; later failures are shown at once. A folder that
+// cannot be made and one that takes no file give the same box.
 TEST_F (DiagnosticLogging, UnusableFolderGivesOneBoxAndNoFile)
 {
     const juce::File blocker (juce::String (folder / "blocker"));
@@ -185,17 +190,18 @@ TEST_F (DiagnosticLogging, UnusableFolderGivesOneBoxAndNoFile)
                            { boxes.add (message); });
     EXPECT_EQ (boxes.size(), 1);
 
-    for (const juce::String path : {"relative/logs", ""})
+    // /proc exists but takes no new file, even from root.
+    for (const juce::String path : {"relative/logs", "", "/proc"})
     {
         setFolder (path);
         EXPECT_EQ (boxes[boxes.size() - 1], "Unable to create log file directory " + path);
     }
-    EXPECT_EQ (boxes.size(), 3);
+    EXPECT_EQ (boxes.size(), 4);
     EXPECT_EQ (logger.getLogFile(), juce::File());
 
     setFolder (logs.getFullPathName());
     EXPECT_EQ (logFilesIn (logs).size(), 1);
-    EXPECT_EQ (boxes.size(), 3);
+    EXPECT_EQ (boxes.size(), 4);
 }
 
 TEST (DiagnosticLogFileName, LocalTimeWithMillisecondsAndOffset)
@@ -301,4 +307,40 @@ TEST_F (DiagnosticLogging, ThreadsLogWhileLoggingIsSwitchedOnAndOff)
         }
     }
     EXPECT_GT (linesInFiles, 0);
+}
+
+// Without a log file, lines go to the debugger output, which is stderr here, so only
+// while a debugger is attached: the terminal the program was started from stays quiet.
+// A child process logs one line, once traced by this process as a debugger would and
+// once not.
+TEST (DebuggerOutput, StderrOnlyWhileADebuggerIsAttached)
+{
+    TempFolder folder;
+
+    for (const bool traced : {false, true})
+    {
+        SCOPED_TRACE (traced ? "traced" : "not traced");
+        const auto errorOutput = folder / (traced ? "traced.txt" : "alone.txt");
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            const int file = ::open (errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2 (file, STDERR_FILENO);
+
+            if (traced && ::ptrace (PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                ::_exit (2);
+
+            auto& logger = ForwardingLogger::install();
+            logger.setTarget (nullptr);
+            logger.logMessage ("a line for the debugger");
+            ::_exit (0); // no exit handlers of the test program
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+        EXPECT_EQ (juce::File (errorOutput).loadFileAsString(), traced ? "a line for the debugger\n" : "");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "helpers/LogCapture.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/HeadphoneSessionConfiguration.h"
 #include "panel/core/IdentifierTable.h"
 
@@ -35,7 +36,6 @@ juce::ValueTree subtree (const juce::Identifier& type, const juce::var& selectio
 
 TEST_F (HeadphoneConfiguration, AppliedSelectionsAreLimitedSentAndLogged)
 {
-    const auto& ids = getIdentifierTable();
 
     struct Case
     {

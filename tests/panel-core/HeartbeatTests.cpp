@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr juce::int64 startTime = 1'700'000'000'000; // milliseconds since 1970
+constexpr juce::int64 clockStart = 1'700'000'000'000; // milliseconds since 1970
 
 /** Records what it is told; answers and acts as the test says. */
 struct Recorder : ScopedHeartbeatListener
@@ -41,7 +41,7 @@ struct Recorder : ScopedHeartbeatListener
 class HeartbeatTicks : public ::testing::Test
 {
 protected:
-    juce::int64 now = startTime;
+    juce::int64 now = clockStart;
     Heartbeat heartbeat{[this]
                         { return now; }};
 
@@ -58,10 +58,10 @@ TEST_F (HeartbeatTicks, ListenerJoiningARunningHeartbeatFirstSeesTheTimeSince197
     EXPECT_TRUE (heartbeat.isRunning());
     Recorder listener (heartbeat);
 
-    tickAt (startTime + 10);
-    tickAt (startTime + 60);
+    tickAt (clockStart + 10);
+    tickAt (clockStart + 60);
 
-    EXPECT_EQ (listener.elapsedMilliseconds, (std::vector<juce::int64>{startTime + 10, 50}));
+    EXPECT_EQ (listener.elapsedMilliseconds, (std::vector<juce::int64>{clockStart + 10, 50}));
 }
 
 // start() stamps the listeners that are there; while running it changes nothing.
@@ -100,7 +100,7 @@ TEST_F (HeartbeatTicks, ListenerRegisteredBeforeTheFirstStartGetsTheStartTime)
     heartbeat.stop();
     Recorder listener (heartbeat);
 
-    now = startTime + 5000;
+    now = clockStart + 5000;
     heartbeat.start();
     tickAt (now + 50);
 
@@ -110,16 +110,16 @@ TEST_F (HeartbeatTicks, ListenerRegisteredBeforeTheFirstStartGetsTheStartTime)
 TEST_F (HeartbeatTicks, DecliningATickLetsTheTimeGrow)
 {
     Recorder listener (heartbeat);
-    tickAt (startTime); // accepted
+    tickAt (clockStart); // accepted
 
     listener.accept = false;
-    tickAt (startTime + 50);
-    tickAt (startTime + 100);
+    tickAt (clockStart + 50);
+    tickAt (clockStart + 100);
     listener.accept = true;
-    tickAt (startTime + 150);
-    tickAt (startTime + 200);
+    tickAt (clockStart + 150);
+    tickAt (clockStart + 200);
 
-    EXPECT_EQ (listener.elapsedMilliseconds, (std::vector<juce::int64>{startTime, 50, 100, 150, 50}));
+    EXPECT_EQ (listener.elapsedMilliseconds, (std::vector<juce::int64>{clockStart, 50, 100, 150, 50}));
 }
 
 // Listeners are called in the order they registered; one deleted during a tick is not
@@ -134,7 +134,7 @@ TEST_F (HeartbeatTicks, ListenersComeAndGoDuringATick)
     Recorder fourth (heartbeat, &order, "fourth");
     std::unique_ptr<Recorder> added;
 
-    tickAt (startTime);
+    tickAt (clockStart);
     EXPECT_EQ (order, (std::vector<juce::String>{"first", "second", "third", "fourth"}));
 
     // A view deleted from another view's call, and one created there.
@@ -144,16 +144,16 @@ TEST_F (HeartbeatTicks, ListenersComeAndGoDuringATick)
         third.reset();
     };
     order.clear();
-    tickAt (startTime + 50);
+    tickAt (clockStart + 50);
     EXPECT_EQ (order, (std::vector<juce::String>{"first", "second", "fourth"}));
 
     second.onTick = nullptr;
     fourth.onTick = [&]
     { first.reset(); };
     order.clear();
-    tickAt (startTime + 100);
+    tickAt (clockStart + 100);
     EXPECT_EQ (order, (std::vector<juce::String>{"first", "second", "fourth", "added"}));
-    EXPECT_EQ (added->elapsedMilliseconds, std::vector<juce::int64>{startTime + 100});
+    EXPECT_EQ (added->elapsedMilliseconds, std::vector<juce::int64>{clockStart + 100});
     EXPECT_EQ (heartbeat.getNumListeners(), 3);
 }
 
@@ -175,7 +175,7 @@ TEST_F (HeartbeatTicks, NestedTickKeepsTheOuterPlace)
     second.onTick = [&]
     { third.reset(); };
 
-    tickAt (startTime);
+    tickAt (clockStart);
     EXPECT_EQ (order, (std::vector<juce::String>{"first", "first", "second", "second"}));
 }
 
@@ -190,5 +190,5 @@ TEST (HeartbeatInterval, ElapsedCountsWholeMillisecondsExactly)
         ASSERT_FALSE (ScopedHeartbeatListener::hasElapsed (elapsed, milliseconds + 1)) << milliseconds;
     }
 
-    EXPECT_TRUE (ScopedHeartbeatListener::hasElapsed (juce::RelativeTime::milliseconds (startTime), 250));
+    EXPECT_TRUE (ScopedHeartbeatListener::hasElapsed (juce::RelativeTime::milliseconds (clockStart), 250));
 }

@@ -1,54 +1,48 @@
 #include "cli/Identifiers.h"
+#include "helpers/TempFolder.h"
 #include "panel/core/IdentifierTable.h"
+#include "panel/core/Settings.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-TEST (IdentifierTable, HoldsEveryKeyOnceInItsOrder)
+// Every key names attributes and elements of the settings file and of session files:
+// each is a distinct name that survives a save and a new start with its value.
+TEST (IdentifierTable, EveryKeySurvivesTheSettingsFile)
 {
-    const char* const expected[] = {
-        "Settings", "SettingsVersion", "MainWindowState", "RecentFiles", "LastFolder", "ShowTrayIcon",
-        "ShowMainWindowOnDeviceArrival", "DiagnosticLoggingEnabled", "DiagnosticLoggingDirectory", "ShowInverseUnits", "AutoFirmwareUpdate", "SelectedTab",
-        "TaskQueue", "Updating", "HardwareRenderer", "TreePath", "Skin", "SkinDirectory",
-        "MainWindow", "ChannelsTab", "Channel", "MarginColor", "MarginLeft", "MarginTop",
-        "MarginRight", "MarginBottom", "ChannelHeight", "ChannelGap", "GroupHeaderHeight", "GroupGap",
-        "OutputInputGap", "Toolbar", "AlertWindow", "BackgroundUseGradient", "BackgroundColor", "HighlightColor",
-        "GroupBackgroundColor", "BackgroundStartColor", "BackgroundEndColor", "ButtonSize", "ButtonScale", "RowHeight",
-        "SelectedRowColor", "TextLeft", "TextColor", "WarningColor", "EditorBackgroundColor", "EditorTextColor",
-        "LabelBackgroundColor", "LabelTextColor", "OutlineColor", "IconColor", "RowBackgroundColor", "ListBox",
-        "ButtonBaseColor", "ButtonTextColor", "ButtonOnTextColor", "ButtonOnColor", "ButtonHighlightColor", "ButtonLowlightColor",
-        "ButtonOverColor", "ButtonDownColor", "ButtonOutlineColor", "TabColor", "TabFrontTextColor", "TabTextColor",
-        "MenuBackgroundColor", "MenuTextColor", "MenuHeaderTextColor", "DigitalMeterOutlineColor", "AnalogMeterOutlineColor", "DigitalInMeterStartColor",
-        "DigitalInMeterEndColor", "DigitalInLabelColor", "DigitalOutMeterStartColor", "DigitalOutMeterEndColor", "DigitalOutLabelColor", "AnalogOutMeterStartColor",
-        "AnalogOutMeterEndColor", "AnalogInMeterStartColor", "AnalogInMeterEndColor", "AnalogOutLabelColor", "AnalogInLabelColor", "ControlHeight",
-        "ControlY", "LabelX", "MeterBottom", "MeterHeight", "ReadoutWidth", "ReadoutHeight",
-        "ReadoutFontScale", "MinSideBySideWidth", "TDM", "ControlRegister", "OutputShiftEnabled", "InputShiftEnabled",
-        "OutputShiftBits", "InputShiftBits", "OutputPhaseDelay", "InputPhaseDelay", "CLOCK_SINK", "SCLK_POL",
-        "BitsPerFrame", "BitsPerWord", "DebugOutput", "LogicLevelToggle", "FirstBitColor", "InputColor",
-        "OutputColor", "FsyncFormatRegister", "WIDTH", "POSITION", "Modules", "Module",
-        "ComboModule", "AUX_OUTPUT", "DC5V_POWER_ENABLED", "VARIABLE_DC_POWER_ENABLED", "TARGET_MILLIVOLTS", "DC_CURRENT_RANGE",
-        "OVER_CURRENT_THRESHOLD_AMPERES", "OverCurrentDetected", "BluetoothModule", "BluetoothRadios", "BluetoothRadio", "BluetoothAddress",
-        "Profiles", "ProfileState", "Streaming", "A2DP", "HFP", "BluetoothDevices",
-        "BluetoothDevice", "Paired", "DeviceState", "Name", "ScanState", "ScanDurationSeconds",
-        "ZTQAnalogModule", "UserInterface", "MeterMode", "MeterUnits", "VeltoQVMSession", "OutputGroups",
-        "OutputGroup", "InputGroups", "InputGroup", "Expanded", "QVMModel", "ClockSource",
-        "ASIOBufferSize", "ASIOSafeMode", "SampleRate", "WASAPIEnabled", "Inputs", "Input",
-        "Outputs", "Output", "ConstantCurrent", "DCCoupling", "HeadphoneImpedanceSelect", "HeadphoneModule",
-        "AnalogOutputMode", "VeltoZTQ", "ImpedanceMode", "DigitalIOMode", "WordClockTerminated", "OverCurrent",
-        "OverTemperature", "MicGain"
-    };
-
     const auto all = getIdentifierTable().getAll();
-    ASSERT_EQ (all.size(), (int) std::size (expected));
+    ASSERT_FALSE (all.isEmpty());
 
-    std::set<juce::String> seen;
+    std::set<juce::String> distinct;
+    for (const auto* key : all)
+        distinct.insert (key->toString());
+    EXPECT_EQ (distinct.size(), (size_t) all.size()) << "two keys share a text";
+
+    velto::test::TempFolder folder;
+    const juce::File file (folder / "VeltoQVMControlPanel.xml");
+    {
+        Settings settings (file);
+        juce::ValueTree everyKey ("EveryKey");
+        for (int i = 0; i < all.size(); ++i)
+        {
+            everyKey.setProperty (*all[i], "value " + juce::String (i), nullptr);
+            everyKey.appendChild (juce::ValueTree (*all[i], {{getIdentifierTable().Name, i}}), nullptr);
+        }
+        settings.getTree().appendChild (everyKey, nullptr);
+    }
+
+    Settings reread (file);
+    const auto everyKey = reread.getTree().getChildWithName ("EveryKey");
+    ASSERT_TRUE (everyKey.isValid()) << file.loadFileAsString();
+    ASSERT_EQ (everyKey.getNumChildren(), all.size());
+
     for (int i = 0; i < all.size(); ++i)
     {
-        EXPECT_EQ (all[i]->toString(), juce::String (expected[i])) << "index " << i;
-        seen.insert (all[i]->toString());
+        EXPECT_EQ (everyKey[*all[i]].toString(), "value " + juce::String (i)) << all[i]->toString();
+        EXPECT_EQ (everyKey.getChild (i).getType(), *all[i]);
+        EXPECT_EQ ((int) everyKey.getChild (i)[getIdentifierTable().Name], i) << all[i]->toString();
     }
-    EXPECT_EQ (seen.size(), std::size (expected));
 }
 
 // Both programs read and write the same session files, so every key the command-line

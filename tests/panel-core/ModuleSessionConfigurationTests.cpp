@@ -1,5 +1,6 @@
 #include "EmulatedUnitContext.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/ComboSessionConfiguration.h"
 #include "panel/core/HeadphoneSessionConfiguration.h"
 #include "panel/core/IdentifierTable.h"
@@ -38,7 +39,6 @@ class ModuleConfigurationBase : public ::testing::Test
 {
 protected:
     EmulatedUnitContext unit{"default"};
-    const IdentifierTable& ids = getIdentifierTable();
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 
 namespace
 {
-const juce::String name ("Velto Control Panel");
+const juce::String applicationName ("Velto Control Panel");
 
 struct QuitCase
 {
@@ -43,5 +43,5 @@ const QuitCase quitCases[] = {
 TEST (QuitRequest, NeedsTheNameAndAQuitArgument)
 {
     for (const auto& quitCase : quitCases)
-        EXPECT_EQ (isQuitRequest (quitCase.text, name), quitCase.quits) << quitCase.text;
+        EXPECT_EQ (isQuitRequest (quitCase.text, applicationName), quitCase.quits) << quitCase.text;
 }

@@ -1,12 +1,12 @@
 // The session's writes to the unit and the tree listener, against emulated units:
 // requests from the request log, lines from the log capture.
 #include "SessionTestSupport.h"
+#include "helpers/PanelIds.h"
 
 using namespace velto::test;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 using Strings = std::vector<std::string>;
 using Action = std::function<void (Session&)>;

@@ -2,6 +2,7 @@
 // and refuses, new sessions, and saves that fail.
 #include "SessionTestSupport.h"
 
+#include "helpers/PanelIds.h"
 #include "session/SessionText.h"
 
 #include <csignal>
@@ -13,31 +14,14 @@ using namespace velto::test;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 using Strings = std::vector<std::string>;
 using Edit = std::function<void (juce::ValueTree&)>;
-
-juce::File fileIn (EmulatedSession& s, const juce::String& name)
-{
-    return juce::File (juce::String (s.folder / name.toStdString()));
-}
 
 juce::File save (EmulatedSession& s, const juce::String& name)
 {
     const auto file = fileIn (s, name);
     EXPECT_EQ (s.document().saveAs (file, false, false, false), juce::FileBasedDocument::savedOk);
-    return file;
-}
-
-/** A copy of a saved file with an edit made to its tree. */
-juce::File edited (EmulatedSession& s, const juce::File& saved, const juce::String& name, const Edit& edit)
-{
-    auto tree = velto::session::readFile (saved);
-    EXPECT_TRUE (tree.isValid());
-    edit (tree);
-    const auto file = fileIn (s, name);
-    EXPECT_TRUE (velto::session::writeFile (file, tree));
     return file;
 }
 
@@ -49,14 +33,6 @@ juce::Result load (EmulatedSession& s, const juce::File& file)
 juce::ValueTree inputOf (juce::ValueTree& session, int channel)
 {
     return session.getChildWithName (ids.Inputs).getChild (channel);
-}
-
-/** The bytes of a file, as a string. */
-std::string bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block.toString().toStdString();
 }
 
 /** Checks write number n (from 1) of a list, which must have that many. */
@@ -183,6 +159,7 @@ TEST (SessionFiles, LoadingAppliesWhatTheFileAndTheUnitAllow)
         return writes;
     };
 
+    // Values the unit cannot take refuse the whole file (SessionFileCheckTests).
     const Case cases[] = {
         {"as saved", [] (juce::ValueTree&) {}, "", gainWrites ("0a", 8), true, 256},
         {"a 64-sample buffer the driver lists", [] (juce::ValueTree& t)
@@ -191,18 +168,6 @@ TEST (SessionFiles, LoadingAppliesWhatTheFileAndTheUnitAllow)
          gainWrites ("0a", 8),
          true,
          64},
-        {"a buffer size the driver does not list", [] (juce::ValueTree& t)
-         { t.setProperty (ids.ASIOBufferSize, 100, nullptr); },
-         "ASIO buffer size out of range",
-         {},
-         false,
-         512},
-        {"clock source 5 on a QVM unit", [] (juce::ValueTree& t)
-         { t.setProperty (ids.ClockSource, 5, nullptr); },
-         "Invalid file format - unsupported clock source",
-         {},
-         false,
-         256},
         {"three inputs change three", [] (juce::ValueTree& t)
          {
              auto inputs = t.getChildWithName (ids.Inputs);
@@ -219,8 +184,14 @@ TEST (SessionFiles, LoadingAppliesWhatTheFileAndTheUnitAllow)
          gainWrites ("0a", 8, 1),
          true,
          256},
-        {"a gain that is a decimal", gain (0, "31.62277660168379"), "", gainWrites ("1f", 8), true, 256},
-        {"the highest gain code", gain (0, "255.9"), "", gainWrites ("ff", 8), true, 256},
+        {"a gain that is a decimal", gain (0, "100.7"), "", gainWrites ("64", 8), true, 256},
+        {"a gain written with an exponent", gain (0, "1e1"), "", gainWrites ("0a", 8), true, 256},
+        {"inputs beyond the unit's are not read", [] (juce::ValueTree& t)
+         { t.getChildWithName (ids.Inputs).appendChild (juce::ValueTree (ids.Input, {{ids.MicGain, "loud"}}), nullptr); },
+         "",
+         gainWrites ("0a", 8),
+         true,
+         256},
     };
 
     for (const auto& c : cases)
@@ -243,35 +214,24 @@ TEST (SessionFiles, LoadingAppliesWhatTheFileAndTheUnitAllow)
     }
 }
 
-TEST (SessionFiles, FileValuesTheUnitCannotTakeNeverReachIt)
+// A write that fails stops the inputs, and the module's successful write after it does
+// not hide it: the load fails with it, and the document keeps its file.
+TEST (SessionFiles, AFailedWriteFailsTheLoad)
 {
-    const juce::var invalidGains[] = {"1000", "256", "-1", "nan", "inf", "loud", ""};
-
-    for (const auto& value : invalidGains)
-    {
-        SCOPED_TRACE (value.toString());
-        EmulatedSession s ({"default:slots=al"});
-        s.session->refresh();
-        const auto file = edited (s, save (s, "saved.qvmsession"), "edited.qvmsession", [&value] (juce::ValueTree& t)
-                                  { inputOf (t, 0).setProperty (ids.MicGain, value, nullptr); });
-
-        s.emulator().clearRequestLog();
-        ASSERT_TRUE (load (s, file).wasOk());
-        EXPECT_EQ (s.messageText(), "Invalid file format");
-        EXPECT_EQ (s.writesTo (161, 130), Strings());
-        EXPECT_EQ (s.writesTo (161, 131), Strings()) << "the inputs stop at the refused value";
-        EXPECT_EQ (s.writesTo (161, 132), Strings());
-    }
-
-    // A write that fails stops the inputs too, and the module's successful write after
-    // it does not hide it.
     EmulatedSession s ({"ztq"});
     s.session->refresh();
     const auto file = save (s, "saved.ztqsession");
+    const auto other = save (s, "other.ztqsession");
     s.emulator().clearRequestLog();
     s.emulator().injectFault ({0, 161, 131, 1, 2, 1});
-    ASSERT_TRUE (load (s, file).wasOk());
-    EXPECT_EQ (s.messageText(), "Error setting CCP 1: Injected failure");
+    LogCapture log;
+
+    EXPECT_EQ (load (s, file).getErrorMessage(), "Error setting CCP 1: Injected failure");
+    EXPECT_EQ (s.messageText(), "") << "the framework's box shows the failure, not a second one";
+    EXPECT_TRUE (log.contains ("Error setting CCP 1: Injected failure"));
+    EXPECT_FALSE (log.contains ("load OK"));
+    EXPECT_EQ (s.document().getFile(), other);
+    EXPECT_TRUE (s.document().hasChangedSinceSaved()) << "the unit took part of the file";
     EXPECT_EQ (s.writesTo (161, 130), (Strings{"SET 161/130/0 01", "SET 161/130/1 01"}));
     EXPECT_EQ (s.writesTo (161, 132), Strings());
     EXPECT_EQ (s.writesTo (176, 112).size(), 1u) << "the module is still applied";
@@ -301,14 +261,13 @@ TEST (SessionFiles, ZTQSettingsClockAndGainsReload)
     EXPECT_EQ (s.writesTo (176, 146).size(), 1u);
     EXPECT_EQ (s.writesTo (176, 148).size(), 1u);
 
-    // A digital I/O mode other than 0 or 1 is refused; the rest of the file still applies.
-    const auto bad = edited (s, file, "bad.ztqsession", [] (juce::ValueTree& t)
-                             { t.getChildWithName (ids.VeltoZTQ).setProperty (ids.DigitalIOMode, 2, nullptr); });
+    // Word values read as flags; each is written even where the unit holds it already.
+    const auto words = edited (s, file, "words.ztqsession", [] (juce::ValueTree& t)
+                               { t.getChildWithName (ids.VeltoZTQ).setProperty (ids.WordClockTerminated, "on", nullptr).setProperty (ids.ImpedanceMode, "No", nullptr); });
     s.emulator().clearRequestLog();
-    ASSERT_TRUE (load (s, bad).wasOk());
-    EXPECT_EQ (s.messageText(), "Invalid file format");
-    EXPECT_EQ (s.writesTo (176, 147), Strings());
-    EXPECT_EQ (s.writesTo (161, 130).size(), 8u);
+    ASSERT_TRUE (load (s, words).wasOk());
+    EXPECT_EQ (s.writesTo (176, 146), Strings{"SET 176/146/0 01"});
+    EXPECT_EQ (s.writesTo (176, 148), Strings{"SET 176/148/0 00"});
 }
 
 TEST (SessionFiles, FilesThatAreNotForThisUnitChangeNothing)

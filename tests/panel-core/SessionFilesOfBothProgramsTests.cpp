@@ -4,7 +4,8 @@
 
     #include "SessionTestSupport.h"
 
-    #include "cli/ProcessRunner.h"
+    #include "helpers/PanelIds.h"
+    #include "helpers/ProcessRunner.h"
 
 using namespace velto::test;
 
@@ -83,6 +84,93 @@ TEST (SessionFilesOfBothPrograms, AVeltoCLIFileIsRefusedByThePanel)
     EXPECT_EQ (result.getErrorMessage(), "This session is for a different QVM type.");
     EXPECT_TRUE (log.contains ("This session is for a different QVM type."));
     EXPECT_EQ (s.requests(), std::vector<std::string>());
+}
+
+// A value text means the same to both programs' loaders: each takes it or refuses the
+// file alike, and what one takes reaches the unit as the other sends it.
+TEST (SessionFilesOfBothPrograms, BothLoadersReadEveryValueTextAlike)
+{
+    EmulatedSession s ({"default"}); // analog module (decade gains) in slot 0, combination module in slot 1
+    s.session->refresh();
+    const auto saved = fileIn (s, "saved.qvmsession");
+    ASSERT_EQ (s.document().saveAs (saved, false, false, false), juce::FileBasedDocument::savedOk);
+
+    struct Key
+    {
+        const char* name;
+        std::function<void (juce::ValueTree&, const juce::String&)> set;
+        std::function<void()> reset;        // the unit's value before each load
+        std::function<int()> read;          // the unit's value after it
+        std::vector<std::pair<const char*, int>> texts; // the value the unit then holds; -1: the file is refused
+    };
+
+    auto& emulator = s.emulator();
+    const auto input0 = [] (juce::ValueTree& t, const juce::Identifier& key, const juce::String& text)
+    { t.getChildWithName (ids.Inputs).getChild (0).setProperty (key, text, nullptr); };
+    const auto combo = [] (juce::ValueTree& t, const juce::Identifier& key, const juce::String& text)
+    { t.getChildWithName (ids.Modules).getChild (1).setProperty (key, text, nullptr); };
+
+    const Key keys[] = {
+        {"a flag (ConstantCurrent)", [&] (auto& t, auto& text)
+         { input0 (t, ids.ConstantCurrent, text); },
+         [&]
+         { emulator.setControlValue (1, 161, 131, 0, {0}); },
+         [&]
+         { return (int) emulator.getControlValue (1, 161, 131, 0).at (0); },
+         {{"on", 1}, {"OFF", 0}, {"Yes", 1}, {"no", 0}, {"2", 1}, {"-1", 1}, {"1.0", 1}, {"maybe", -1}, {"12abc", -1}, {"", -1}}},
+        {"a whole number (AUX_OUTPUT)", [&] (auto& t, auto& text)
+         { combo (t, ids.AUX_OUTPUT, text); },
+         [&]
+         { emulator.setModuleRegister (1, 1, 3, 0); },
+         [&]
+         { return emulator.getModuleRegister (1, 1, 3) >> 8; },
+         {{"20.0", 20}, {" 7 ", 7}, {"12abc", -1}, {"+5", -1}, {"-0", -1}, {"1e1", -1}, {"256", -1}}},
+        {"a decimal (OVER_CURRENT_THRESHOLD_AMPERES, 1600 steps)", [&] (auto& t, auto& text)
+         { combo (t, ids.OVER_CURRENT_THRESHOLD_AMPERES, text); },
+         [&]
+         { emulator.setModuleRegister (1, 1, 6, 0); },
+         [&]
+         { return (int) emulator.getModuleRegister (1, 1, 6); },
+         {{"1e-4", 1600}, {".0001", 1600}, {"nan", -1}, {"1-2", -1}}},
+        {"a gain code (MicGain)", [&] (auto& t, auto& text)
+         { input0 (t, ids.MicGain, text); },
+         [&]
+         { emulator.setControlValue (1, 161, 130, 0, {1}); },
+         [&]
+         { return (int) emulator.getControlValue (1, 161, 130, 0).at (0); },
+         {{"10.0", 10}, {"100.7", 100}, {"1e1", 10}, {"31.62", -1}, {"256", -1}}},
+    };
+
+    int number = 0;
+
+    for (const auto& key : keys)
+    {
+        for (const auto& [text, expected] : key.texts)
+        {
+            SCOPED_TRACE (juce::String (key.name) + ": '" + text + "'");
+            const auto name = "value" + juce::String (++number);
+            const auto file = edited (s, saved, name + ".qvmsession", [&] (juce::ValueTree& t)
+                                      { key.set (t, text); });
+
+            key.reset();
+            const auto panelTakes = s.document().loadFrom (file, false, false).wasOk();
+            const auto panelValue = key.read();
+
+            key.reset();
+            const auto outcome = veltocli (s, {"config", "--load=" + name.toStdString()});
+            const auto cliTakes = outcome.exitStatus == 0;
+            const auto cliValue = key.read();
+
+            EXPECT_EQ (panelTakes, expected >= 0);
+            EXPECT_EQ (cliTakes, expected >= 0) << outcome.standardOutput;
+
+            if (expected >= 0)
+            {
+                EXPECT_EQ (panelValue, expected);
+                EXPECT_EQ (cliValue, expected);
+            }
+        }
+    }
 }
 
 #endif

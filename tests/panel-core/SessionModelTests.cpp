@@ -2,6 +2,9 @@
 // must not do, and the refreshes from the unit list, broadcasts and notifications.
 #include "SessionTestSupport.h"
 #include "helpers/ChangeCount.h"
+#include "helpers/PanelIds.h"
+
+#include "panel/core/ComboSessionConfiguration.h"
 
 #include <thread>
 
@@ -9,7 +12,6 @@ using namespace velto::test;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 /** The types and property names of a tree in order: Type[a,b]{Child Child}. */
 juce::String shapeOf (const juce::ValueTree& tree)
@@ -52,7 +54,7 @@ struct NotificationLatch : QVMXUInterface::Listener
     juce::WaitableEvent heard;
 };
 
-const juce::String root = "VeltoQVMSession[QVMModel,SampleRate,ASIOBufferSize,ASIOSafeMode,WASAPIEnabled,ClockSource]";
+const juce::String rootDescription = "VeltoQVMSession[QVMModel,SampleRate,ASIOBufferSize,ASIOSafeMode,WASAPIEnabled,ClockSource]";
 } // namespace
 
 TEST (SessionBuild, TreeShapesFollowTheUnitsModulesAndChannelKinds)
@@ -64,8 +66,8 @@ TEST (SessionBuild, TreeShapesFollowTheUnitsModulesAndChannelKinds)
     };
 
     const Case cases[] = {
-        {"default:slots=am", "QVM-M1", root + "{Inputs{" + repeated ("Input[ConstantCurrent,MicGain]", 4) + " " + repeated ("Input", 10) + "} Outputs{" + repeated ("Output", 12) + "} Modules{Module Module}}"},
-        {"ztq", "ZTQ", root + "{VeltoZTQ[DigitalIOMode,WordClockTerminated,ImpedanceMode] Inputs{" + repeated ("Input[ConstantCurrent,MicGain,DCCoupling]", 8) + " " + repeated ("Input", 2) + "} Outputs{" + repeated ("Output[AnalogOutputMode]", 2) + " " + repeated ("Output", 4) + "} Modules{ZTQAnalogModule[AUX_OUTPUT] Module}}"},
+        {"default:slots=am", "QVM-M1", rootDescription + "{Inputs{" + repeated ("Input[ConstantCurrent,MicGain]", 4) + " " + repeated ("Input", 10) + "} Outputs{" + repeated ("Output", 12) + "} Modules{Module Module}}"},
+        {"ztq", "ZTQ", rootDescription + "{VeltoZTQ[DigitalIOMode,WordClockTerminated,ImpedanceMode] Inputs{" + repeated ("Input[ConstantCurrent,MicGain,DCCoupling]", 8) + " " + repeated ("Input", 2) + "} Outputs{" + repeated ("Output[AnalogOutputMode]", 2) + " " + repeated ("Output", 4) + "} Modules{ZTQAnalogModule[AUX_OUTPUT] Module}}"},
     };
 
     for (const auto& c : cases)
@@ -186,12 +188,124 @@ TEST (SessionBuild, UnpluggingTheOnlyUnitKeepsTheTreeAndStillNotifies)
     EXPECT_EQ (shapeOf (s.session->getTree()), shape);
     EXPECT_EQ (s.session->getDocument(), document);
 
-    // Back again: a new build with a new document.
+    // Back again: the same unit, built again into the same document.
+    const auto refreshes = changes.count;
     s.emulator().replug (1);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return s.session->isUnitConnected(); }));
+                            { return s.session->isUnitConnected() && changes.count > refreshes; }));
+    EXPECT_EQ (s.session->getDocument(), document);
+}
+
+// A refresh of the unit the document was made for keeps the document, its file and its
+// unsaved changes; it marks the document changed only when the unit now holds other
+// settings, compared as the unit holds them, also those a module's read brings later.
+TEST (SessionBuild, ARefreshOfTheSameUnitKeepsTheDocument)
+{
+    using Step = std::function<void (EmulatedSession&)>;
+
+    const Step broadcast = [] (EmulatedSession& s)
+    { s.session->actionListenerCallback ("Velto QVM control change"); };
+
+    const Step replug = [] (EmulatedSession& s)
+    {
+        ChangeCount changes (s.session->getChangeBroadcaster());
+        s.emulator().unplug (1);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return changes.count == 1; }));
+        s.emulator().replug (1);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return changes.count == 2 && s.session->isUnitConnected(); }));
+    };
+
+    const auto setGain = [] (int channel, float gain)
+    { return [=] (EmulatedSession& s)
+      { s.session->setMicGain (s.session->findInputChannel (channel), gain); }; };
+    const auto unitGain = [] (int channel, uint8_t code)
+    { return [=] (EmulatedSession& s)
+      { s.emulator().setControlValue (1, 161, 130, (uint8_t) channel, {code}); }; };
+
+    struct Case
+    {
+        const char* name;
+        std::string profile;
+        Step edit;       // what the session does before saving
+        Step changeUnit; // what another program does; none: nothing
+        Step refresh;
+        bool changed;
+    };
+
+    const Case cases[] = {
+        {"nothing changed, broadcast", "default:slots=al", {}, {}, broadcast, false},
+        {"nothing changed, plugged in again", "default:slots=al", {}, {}, replug, false},
+        {"a gain changed by another program", "default:slots=al", {}, unitGain (1, 100), broadcast, true},
+        {"a gain changed while unplugged", "default:slots=al", {}, unitGain (1, 100), replug, true},
+        {"a ZTQ gain kept as a decimal equals its code", "ztq", setGain (1, 31.623f), {}, broadcast, false},
+        {"a ZTQ gain kept as a decimal, changed on the unit", "ztq", setGain (1, 31.623f), unitGain (1, 3), broadcast, true},
+        {"the combination module as it was", "default", {}, {}, replug, false},
+        {"the combination module's outputs changed", "default", {}, [] (EmulatedSession& s)
+         { s.emulator().setModuleRegister (1, 1, 3, 0x0F00); },
+         broadcast,
+         true},
+        {"a ZTQ unit's outputs changed", "ztq", {}, [] (EmulatedSession& s)
+         { s.emulator().setControlValue (1, 176, 112, 0, {0x05}); },
+         replug,
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EmulatedSession s ({c.profile});
+        s.session->onModuleConfigurationCreated = [] (ModuleSessionConfiguration& configuration)
+        {
+            if (auto* combo = dynamic_cast<ComboSessionConfiguration*> (&configuration))
+                combo->setReadPauses ({0, 0});
+        };
+        s.session->refresh();
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return !s.taskQueue.hasCurrentTask(); }));
+
+        if (c.edit)
+            c.edit (s);
+
+        const auto file = juce::File (juce::String (s.folder / "kept.session"));
+        ASSERT_EQ (s.document().saveAs (file, false, false, false), juce::FileBasedDocument::savedOk);
+        auto* document = s.session->getDocument();
+
+        if (c.changeUnit)
+            c.changeUnit (s);
+
+        c.refresh (s);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return !s.taskQueue.hasCurrentTask(); }));
+
+        EXPECT_EQ (s.session->getDocument(), document);
+        EXPECT_EQ (s.document().getFile(), file);
+        EXPECT_EQ (s.document().hasChangedSinceSaved(), c.changed);
+    }
+
+    // Unsaved changes stay unsaved through a refresh that brings nothing new.
+    EmulatedSession s ({"default:slots=al"});
+    s.session->refresh();
+    s.session->setMicGain (s.session->findInputChannel (0), 10.0f);
+    ASSERT_TRUE (s.document().hasChangedSinceSaved());
+    s.session->actionListenerCallback ("Velto QVM control change");
+    EXPECT_TRUE (s.document().hasChangedSinceSaved());
+}
+
+// Another unit gets a new document, without a file.
+TEST (SessionBuild, AnotherUnitGetsANewDocument)
+{
+    EmulatedSession s ({"default:slots=al", "default:slots=al"});
+    s.session->refresh();
+    auto* first = s.session->getDocument();
+    ASSERT_EQ (first->saveAs (juce::File (juce::String (s.folder / "first.qvmsession")), false, false, false), juce::FileBasedDocument::savedOk);
+
+    s.units.selectUnit (1);
     ASSERT_TRUE (pumpUntil ([&]
-                            { return s.session->getDocument() != document; }));
+                            { return s.session->getDocument() != first; }));
+    EXPECT_EQ (s.document().getFile(), juce::File());
+    EXPECT_FALSE (s.document().hasChangedSinceSaved());
 }
 
 TEST (SessionBuild, OnlyTheExactBroadcastTextRefreshes)

@@ -9,11 +9,13 @@
 
 #include "driver/EmulatorControl.h"
 #include "helpers/LogCapture.h"
+#include "session/SessionText.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,5 +130,31 @@ public:
     CoreContext context{units, settings, taskQueue};
     std::unique_ptr<Session> session;
 };
+
+//==============================================================================
+/** A file in the session's private folder. */
+inline juce::File fileIn (EmulatedSession& s, const juce::String& name)
+{
+    return juce::File (juce::String (s.folder / name.toStdString()));
+}
+
+/** The bytes of a file, as a string. */
+inline std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block.toString().toStdString();
+}
+
+/** A copy of a saved session file with an edit made to its tree. */
+inline juce::File edited (EmulatedSession& s, const juce::File& saved, const juce::String& name, const std::function<void (juce::ValueTree&)>& edit)
+{
+    auto tree = velto::session::readFile (saved);
+    EXPECT_TRUE (tree.isValid());
+    edit (tree);
+    const auto file = fileIn (s, name);
+    EXPECT_TRUE (velto::session::writeFile (file, tree));
+    return file;
+}
 
 } // namespace velto::test

@@ -1,3 +1,4 @@
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
 
@@ -7,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using velto::test::ScopedEnvironmentVariable;
 using velto::test::TempFolder;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 class SettingsFile : public ::testing::Test
 {
@@ -172,34 +174,75 @@ TEST_F (SettingsFile, StoredTreeIsTakenOnlyFromVersionTwoOn)
     }
 }
 
-// An unreadable file starts the defaults like a missing one, but the save that
-// replaces it leaves a copy of what the user had.
-TEST_F (SettingsFile, UnreadableFileGivesDefaultsAndIsKeptAside)
+// An unreadable file starts the defaults like a missing one, but is first renamed aside
+// whole, with a warning: a text the parser is not given (it would recurse once per level,
+// or loop for ever on a processing instruction before text), and a named pipe, which is
+// never opened for reading.
+TEST_F (SettingsFile, UnreadableFileGivesDefaultsAndIsMovedAside)
 {
-    const char* const unreadable[] = {
-        "this is not XML",
-        "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\" val=\"plain text\"/></PROPERTIES>",
+    const auto nested = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\">" + juce::String::repeatedString ("<a>", 100000)
+                        + juce::String::repeatedString ("</a>", 100000) + "</VALUE></PROPERTIES>\n";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text; // none: a named pipe
+        const char* reason;
     };
 
-    for (const auto* text : unreadable)
+    const Case cases[] = {
+        {"not XML", "this is not XML", "not a settings file"},
+        {"a text value", "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\" val=\"plain text\"/></PROPERTIES>", "no settings tree in it"},
+        {"deeply nested", nested, "not a settings file"},
+        {"instruction before text", "<PROPERTIES><VALUE name=\"Settings\"><?pi?>text</VALUE></PROPERTIES>", "not a settings file"},
+        {"named pipe", {}, "not a regular file"},
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (text);
-        writeRaw (text);
-        const auto before = file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles);
+        SCOPED_TRACE (c.name);
+        const auto folderOfFile = file.getParentDirectory();
+        ASSERT_TRUE (folderOfFile.deleteRecursively() && folderOfFile.createDirectory().wasOk());
+
+        if (c.text.isEmpty())
+            ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            writeRaw (c.text);
 
         {
             Settings settings (file);
             EXPECT_TRUE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
+            EXPECT_EQ (settings.getStartUpWarnings(),
+                       juce::StringArray ("The settings file " + file.getFullPathName() + " is unreadable (" + c.reason
+                                          + "). It was moved to VeltoQVMControlPanel unreadable.xml; the program starts with its default settings."));
         }
 
         EXPECT_NE (readSaved(), nullptr);
-        const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "VeltoQVMControlPanel unreadable*.xml");
-        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), before + 1);
-        bool found = false;
-        for (const auto& copy : copies)
-            found = found || copy.loadFileAsString() == text;
-        EXPECT_TRUE (found);
+        const auto aside = file.getSiblingFile ("VeltoQVMControlPanel unreadable.xml");
+        EXPECT_EQ (folderOfFile.getNumberOfChildFiles (juce::File::findFiles), 2);
+
+        struct stat info = {};
+        ASSERT_EQ (::lstat (aside.getFullPathName().toRawUTF8(), &info), 0);
+        if (c.text.isEmpty())
+            EXPECT_TRUE (S_ISFIFO (info.st_mode));
+        else
+            EXPECT_EQ (aside.loadFileAsString(), c.text);
     }
+}
+
+// A second unreadable file goes beside the first; an empty one holds nothing to keep.
+TEST_F (SettingsFile, EarlierUnreadableFilesStay)
+{
+    writeRaw ("first");
+    Settings (file).save();
+    writeRaw ("second");
+    Settings (file).save();
+    writeRaw ("");
+    EXPECT_TRUE (Settings (file).getStartUpWarnings().isEmpty());
+
+    EXPECT_EQ (file.getSiblingFile ("VeltoQVMControlPanel unreadable.xml").loadFileAsString(), "first");
+    EXPECT_EQ (file.getSiblingFile ("VeltoQVMControlPanel unreadable(2).xml").loadFileAsString(), "second");
+    EXPECT_NE (readSaved(), nullptr);
 }
 
 TEST_F (SettingsFile, StoredChannelsTabGainsWhatIsMissingAndKeepsTheRest)
@@ -333,18 +376,33 @@ TEST_F (SettingsFile, EachUnitModelKeepsItsOwnLastSessionFile)
     EXPECT_EQ (reloaded.getTree()[Settings::getLastSessionFileKey ("ZTQ")].toString(), "/s/b.ztqsession");
 }
 
-// A settings file that cannot be written costs nothing but a log line.
-TEST_F (SettingsFile, FailedSaveKeepsTheTreeAndIsLogged)
+// A folder that takes no settings file is found at start-up, when a warning can still
+// tell the user; a save then costs nothing but a log line. /proc takes no new file even
+// from root.
+TEST_F (SettingsFile, FolderThatTakesNoFileIsToldAtStartUp)
 {
     ASSERT_TRUE (juce::File (juce::String (folder / "blocker")).replaceWithText ("a file, not a folder"));
     velto::test::LogCapture log;
 
-    Settings settings (juce::File (juce::String (folder / "blocker/Velto/VeltoQVMControlPanel.xml")));
-    settings.getTree().setProperty (ids.ShowTrayIcon, false, nullptr);
-    settings.save();
+    const std::pair<juce::String, juce::String> cases[] = {
+        {folder / "blocker/Velto/VeltoQVMControlPanel.xml", ": " + folder / "blocker is a file, not a folder."},
+        {"/proc/VeltoQVMControlPanel.xml", ": "}, // then the system's reason
+    };
 
-    EXPECT_FALSE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
-    EXPECT_TRUE (log.contains ("Unable to save settings to " + juce::String (folder / "blocker/Velto/VeltoQVMControlPanel.xml")));
+    for (const auto& [path, reason] : cases)
+    {
+        SCOPED_TRACE (path);
+        Settings settings{juce::File (path)};
+        ASSERT_EQ (settings.getStartUpWarnings().size(), 1);
+        EXPECT_TRUE (settings.getStartUpWarnings()[0].startsWith ("Unable to save settings to " + path + reason)) << settings.getStartUpWarnings()[0];
+
+        settings.getTree().setProperty (ids.ShowTrayIcon, false, nullptr);
+        settings.save();
+        EXPECT_FALSE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
+        EXPECT_TRUE (log.contains ("Unable to save settings to " + path));
+    }
+
+    EXPECT_TRUE (Settings (file).getStartUpWarnings().isEmpty());
 }
 
 // The file lives in XDG_CONFIG_HOME when that is absolute, else in ~/.config; never in

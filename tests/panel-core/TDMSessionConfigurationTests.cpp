@@ -1,6 +1,7 @@
 #include "EmulatedUnitContext.h"
 
 #include "helpers/LogCapture.h"
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 
 #include "panel/core/IdentifierTable.h"
@@ -79,7 +80,6 @@ protected:
     TDMSessionConfiguration::Ptr tdm = new TDMSessionConfiguration (unit.context, tdmSlot, &unit.message);
     ListenerCount listener;
     LogCapture log;
-    const IdentifierTable& ids = getIdentifierTable();
 };
 } // namespace
 

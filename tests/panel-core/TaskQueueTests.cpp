@@ -1,3 +1,4 @@
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/TaskQueue.h"
@@ -17,7 +18,6 @@ using Events = std::vector<juce::String>;
 
 TEST (TaskQueue, StateTreeHasAModuleChildPerSlot)
 {
-    const auto& ids = getIdentifierTable();
     TaskQueue queue (TaskQueue::createStateTree());
     const auto tree = queue.getStateTree();
 

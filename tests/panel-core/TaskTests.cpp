@@ -18,10 +18,10 @@ const auto& running = ThreadedTask::runningProperty;
 const auto& progress = ThreadedTask::progressProperty;
 
 // Records every property change of a tree and of the trees below it.
-struct PropertyRecorder : juce::ValueTree::Listener
+struct ChangeRecorder : juce::ValueTree::Listener
 {
-    explicit PropertyRecorder (juce::ValueTree treeToWatch) : tree (treeToWatch) { tree.addListener (this); }
-    ~PropertyRecorder() override { tree.removeListener (this); }
+    explicit ChangeRecorder (juce::ValueTree treeToWatch) : tree (treeToWatch) { tree.addListener (this); }
+    ~ChangeRecorder() override { tree.removeListener (this); }
 
     void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property) override
     {
@@ -37,7 +37,7 @@ struct PropertyRecorder : juce::ValueTree::Listener
 TEST (ThreadedTask, RunsReportsOnceAndLetsTheQueueGoOn)
 {
     TaskQueue queue (TaskQueue::createStateTree());
-    PropertyRecorder recorder (queue.getStateTree());
+    ChangeRecorder recorder (queue.getStateTree());
     std::vector<juce::String> results;
 
     BackgroundTask::Ptr task = new BackgroundTask (

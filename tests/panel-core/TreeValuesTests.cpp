@@ -1,3 +1,4 @@
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/TDMBitsPerFrame.h"
 #include "panel/core/TreeValues.h"
@@ -67,7 +68,6 @@ TEST (TreeValues, NegatesWithoutOverflow)
 
 TEST (TDMFrameLength, CountsOnlyTheThreeFrameLengthsAndTwoWordLengths)
 {
-    const auto& ids = getIdentifierTable();
     struct Case
     {
         const char* name;

@@ -1,9 +1,12 @@
 #include "EmulatedUnitContext.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/ZTQAnalogSessionConfiguration.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velto::test;
 
@@ -73,19 +76,47 @@ TEST_F (ZTQAnalogConfiguration, ALoadedSubtreeIsSentAndAdopted)
     EXPECT_EQ (unit.emulator().getControlValue (1, ztqEntity, auxOutSelector, 0), std::vector<uint8_t>{0xFF});
 }
 
-TEST_F (ZTQAnalogConfiguration, FailedWritesReachTheMessageValue)
+// A write the unit does not take leaves the outputs as the unit holds them: the mask, the
+// subtree (which the page's switches and a later save show) and the unit agree, and
+// the message says why.
+TEST_F (ZTQAnalogConfiguration, AFailedWriteLeavesTheLinesTheUnitHolds)
 {
     const auto expected = "Error setting ZTQ AUX out: " + EmulatedUnitContext::injectedFailureText();
 
-    unit.failControl (ztqEntity, auxOutSelector, 0, 2);
-    ztq->applyTree (ztq->getDefaultTree());
-    EXPECT_EQ (unit.getMessage(), expected);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+    };
 
-    unit.message = "untouched";
-    unit.failControl (ztqEntity, auxOutSelector, 0, 2);
-    ztq->setAuxOutBit (3, false);
-    EXPECT_EQ (unit.getMessage(), expected);
-    EXPECT_EQ (storedOutputs(), 0xF7); // the tree keeps the new value
+    const Case cases[] = {
+        {"a line switched off", [this]
+         { ztq->setAuxOutBit (1, false); }},
+        {"a line switched on", [this]
+         { ztq->setAuxOutBit (2, true); }},
+        {"a loaded subtree", [&]
+         { ztq->applyTree (juce::ValueTree (ids.ZTQAnalogModule).setProperty (ids.AUX_OUTPUT, "12", nullptr)); }},
+        {"a new session", [this]
+         { ztq->resetToDefaults(); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unit.emulator().setControlValue (1, ztqEntity, auxOutSelector, 0, {0x03});
+        build();
+        unit.message = "untouched";
+        unit.failControl (ztqEntity, auxOutSelector, 0, 2);
+
+        c.write();
+
+        EXPECT_EQ (unit.getMessage(), expected);
+        EXPECT_EQ (storedOutputs(), 0x03);
+        EXPECT_EQ (ztq->getAuxOutMask(), 0x03);
+        EXPECT_TRUE (ztq->getAuxOutBit (1));
+        EXPECT_FALSE (ztq->getAuxOutBit (2));
+        EXPECT_EQ (unit.emulator().getControlValue (1, ztqEntity, auxOutSelector, 0), std::vector<uint8_t>{0x03});
+    }
 }
 
 TEST_F (ZTQAnalogConfiguration, InputLinesKeepTheLastGoodReading)

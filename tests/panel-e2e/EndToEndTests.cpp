@@ -20,6 +20,7 @@
 #include "panel/ui/MainWindow.h"
 #include "panel/ui/MainWindowContent.h"
 #include "panel/ui/QVMComponent.h"
+#include "panel/ui/TrayIcon.h"
 #include "panel/ui/ValueTreeDisplay.h"
 
 #include "driver/EmulatorControl.h"
@@ -27,12 +28,11 @@
 #include "helpers/ScopedEnvironment.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
-#include "tests/cli/ProcessRunner.h"
-#include "tests/panel-app/ProgramProcess.h"
+#include "helpers/ProcessRunner.h"
+#include "helpers/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -41,6 +41,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using velto::test::boxSays;
 using velto::test::currentBox;
+using velto::test::isOneColour;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 
@@ -141,19 +142,6 @@ private:
 };
 
 //==============================================================================
-bool isOneColour (const juce::Image& image)
-{
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    const auto first = pixels.getPixelColour (0, 0);
-
-    for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
-            if (pixels.getPixelColour (x, y) != first)
-                return false;
-
-    return true;
-}
-
 /** The inspector's view of a tree, as tall as a page. */
 juce::Image inspect (const juce::ValueTree& tree, int height)
 {
@@ -187,6 +175,7 @@ public:
 
     Controller* controller() const { return application->getController(); }
     MainWindow* window() const { return application->getMainWindow(); }
+    TrayIcon* trayIcon() const { return application->getTrayIcon(); }
 
     QVMComponent* unitPanel() const
     {
@@ -428,26 +417,10 @@ double minimalWindowStartUp()
     return milliseconds;
 }
 
-/** What a program printed besides the unit list's start-up lines. Those come before the
-    settings exist, so before the diagnostic log file opens, and go to the debugger output,
-    which is stderr here.
-*/
-std::string unexpectedOutput (const std::string& output)
-{
-    static const juce::StringArray startUpLines{"QVMXUInterfaces startup", "USB audio API version ", "TUSBAudio driver version ", "Selected QVM ", "QVM firmware version "};
-    juce::StringArray unexpected;
-
-    for (const auto& line : juce::StringArray::fromLines (juce::String (output)))
-        if (line.isNotEmpty() && !std::any_of (startUpLines.begin(), startUpLines.end(), [&line] (const juce::String& start)
-                                               { return line.startsWith (start); }))
-            unexpected.add (line);
-
-    return unexpected.joinIntoString ("\n").toStdString();
-}
-
 /** The real program on the session's units: started, its window awaited, ended by a
-    second start with "quit". It logs into its diagnostic log file (see UserSession), so
-    it prints nothing but the lines it logs before that file opens.
+    second start with "quit". It prints nothing: its lines go to its diagnostic log file
+    (see UserSession), and those logged before that file opens (the unit list's start-up
+    lines) to a debugger only.
 */
 void runTheProgram (const Profile& profile, UserSession& session, const std::string& windowName)
 {
@@ -465,7 +438,7 @@ void runTheProgram (const Profile& profile, UserSession& session, const std::str
     EXPECT_EQ (quit.exitStatus, 0);
     EXPECT_EQ (quit.standardError, "");
     EXPECT_EQ (program.waitForExit (60s), 0);
-    EXPECT_EQ (unexpectedOutput (program.readOutput()), "") << "the program printed on stdout or stderr";
+    EXPECT_EQ (program.readOutput(), "") << "the program printed on stdout or stderr";
     EXPECT_GT (logFolder.getNumberOfChildFiles (juce::File::findFiles), 0) << "no diagnostic log in " << logFolder.getFullPathName();
 
     std::printf ("[ start-up ] %-18s VeltoControlPanel %7.1f ms to its window, minimal JUCE window %7.1f ms (ratio %.2f)\n",
@@ -507,6 +480,38 @@ TEST_P (EndToEnd, EveryPageThenTheProgram)
     }
 
     runTheProgram (profile, session, windowName);
+}
+
+// "Show system tray icon" works while the program runs: ticked, the icon appears and
+// Ctrl+W leaves the program in the tray; unticked, the icon goes (and Ctrl+W would end
+// the program, which this process cannot try and go on).
+TEST (Application, TrayIconFollowsTheSetting)
+{
+    UserSession session (Profile{"default:slots=aa"});
+    {
+        Settings stored (session.getSettingsFile());
+        stored.getTree().setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
+    }
+
+    RunningApplication app;
+    ASSERT_TRUE (app.waitUntilSettled());
+    auto settings = app.controller()->getSettingsTree();
+    EXPECT_EQ (app.trayIcon(), nullptr);
+
+    settings.setProperty (getIdentifierTable().ShowTrayIcon, true, nullptr);
+    ASSERT_NE (app.trayIcon(), nullptr);
+    EXPECT_TRUE (app.trayIcon()->isOnDesktop());
+
+    EXPECT_TRUE (velto::test::pressKey (*app.window(), juce::KeyPress ('w', juce::ModifierKeys::ctrlModifier, 0)));
+    pumpPending();
+    EXPECT_EQ (app.window(), nullptr);
+    EXPECT_NE (app.trayIcon(), nullptr);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    app.controller()->getApplication().showMainWindow();
+    settings.setProperty (getIdentifierTable().ShowTrayIcon, false, nullptr);
+    EXPECT_EQ (app.trayIcon(), nullptr);
+    EXPECT_NE (app.window(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P (Profiles, EndToEnd, ::testing::ValuesIn (profiles), [] (const ::testing::TestParamInfo<Profile>& parameter)

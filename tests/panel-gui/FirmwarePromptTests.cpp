@@ -5,10 +5,13 @@
 #include "helpers/FirmwareTestSupport.h"
 #include "helpers/GuiTestSupport.h"
 #include "helpers/LogCapture.h"
+#include "helpers/PanelIds.h"
 #include "helpers/TaskTestSupport.h"
 #include "panel/core/TDMSessionConfiguration.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
@@ -29,6 +32,15 @@ juce::String waitForBox (int limitMilliseconds = 20000)
     pumpUntil ([]
                { return currentBox() != nullptr; },
                limitMilliseconds);
+    return currentBox() != nullptr ? messageOf (*currentBox()) : juce::String();
+}
+
+/** The message of the box up once the work under way has settled (a box waits behind a
+    module read, say), or "" when none came.
+*/
+juce::String boxOnceSettled (velto::test::TestController& controller)
+{
+    EXPECT_TRUE (controller.waitUntilSettled());
     return currentBox() != nullptr ? messageOf (*currentBox()) : juce::String();
 }
 
@@ -60,7 +72,6 @@ struct PromptFixture
     PromptFixture (const std::vector<std::string>& profiles, bool autoUpdate, const std::function<void (velto::emu::Emulator&)>& prepare = {})
         : controller (profiles, [this, autoUpdate, prepare] (Controller& built)
                       {
-                          const auto& ids = getIdentifierTable();
                           built.getSettingsTree().setProperty (ids.AutoFirmwareUpdate, autoUpdate, nullptr);
                           built.getSettingsTree().setProperty (ids.ShowMainWindowOnDeviceArrival, true, nullptr);
                           controller.shell.onShowMainWindow = [&built]
@@ -126,7 +137,7 @@ TEST (FirmwarePrompts, UnitVersionTable)
         PromptFixture fixture ({c.profile}, c.autoUpdate);
         fixture.firmware().checkFirmwareVersions();
 
-        EXPECT_EQ (waitForBox (c.question.isEmpty() ? 300 : 20000), c.question) << c.profile;
+        EXPECT_EQ (boxOnceSettled (fixture.controller), c.question) << c.profile;
 
         if (currentBox() != nullptr)
         {
@@ -153,7 +164,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Update");
     ASSERT_EQ (waitForBox(), disconnectQuestion);
     answer ("Stop");
-    EXPECT_EQ (waitForBox (300), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
     EXPECT_FALSE (fixture.controller->getTaskQueue().hasCurrentTask());
     EXPECT_EQ (watch.get().total(), 0);
 
@@ -179,7 +190,7 @@ TEST (FirmwarePrompts, UnitUpdateGoesToTheUnitAskedAbout)
     answer ("Close");
 
     // The re-check found the unit up to date.
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 // The end of an operation: its log line, the box with its icon, a refresh of the
@@ -201,7 +212,7 @@ TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
     answer ("Close");
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 
     fixture.firmware().firmwareDone ("Firmware file too small", "Firmware update complete.");
     ASSERT_EQ (waitForBox(), "Firmware file too small");
@@ -212,7 +223,133 @@ TEST (FirmwarePrompts, FirmwareDoneReportsRefreshesAndChecksAgain)
     // of the operation run the check.
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
+}
+
+// Revert with AutoFirmwareUpdate on: the unit comes back older while the revert still
+// runs, and the main window's check then must not put its offer ahead of the revert's
+// report; the offer follows once the report is closed.
+TEST (FirmwarePrompts, RevertIsReportedBeforeTheUpdateIsOffered)
+{
+    PromptFixture fixture ({"default:fw=4837:slots=a-"}, true);
+    auto& commander = fixture.controller->getCommander();
+    commander.setFirmwareJobs (FirmwareJobs::createFor (fixture.firmware()));
+
+    commander.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIds::revertFirmware));
+    ASSERT_EQ (waitForBox(), "Revert this unit to the factory firmware?");
+    answer ("Revert");
+    ASSERT_EQ (waitForBox(), disconnectQuestion);
+    answer ("Continue");
+
+    EXPECT_EQ (waitForBox (30000), "Firmware reversion complete.");
+    EXPECT_GE (fixture.controller.shell.count ("show"), 1); // the unit's return was checked
+    answer ("Close");
+    EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
+    answer ("Don't update");
     EXPECT_EQ (waitForBox (500), "");
+}
+
+// A question answered after its unit was unplugged and plugged in again goes to that
+// unit, found again by the device instance path it had when asked, and not to the other
+// unit; with the unit still away, the answer ends with "No unit selected". A question
+// that the rebuild asks again meanwhile is declined.
+TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> profiles;
+        bool autoUpdate;
+        std::function<void (PromptFixture&)> ask; ///< none: the question comes by itself
+        juce::String question;
+        bool unitReturns;
+        juce::StringArray answers;
+        juce::String report;
+        std::function<void (velto::emu::Emulator&)> check;
+    };
+
+    // Without the combination module, whose register read holds the queue after every rebuild.
+    const std::vector<std::string> twoAnalogUnits{"default:fw=4837:slots=a-", "default:fw=4837:slots=a-"};
+    const auto downloadedToUnitOne = [] (velto::emu::Emulator& emu)
+    {
+        EXPECT_EQ (emu.getUnit (1).profile.firmwareVersion, 0x4838u);
+        EXPECT_EQ (emu.getUnit (2).profile.firmwareVersion, 0x4837u);
+    };
+
+    const Case cases[] = {
+        {"update", twoAnalogUnits, true, [] (PromptFixture& f)
+         { f.firmware().checkFirmwareVersions(); },
+         unitQuestion ("4838"), true, {"Update", "Continue"}, "Firmware update complete.", downloadedToUnitOne},
+        {"disconnect", twoAnalogUnits, false, [] (PromptFixture& f)
+         { f.firmware().askToDisconnectOutputs (f.controller->getSelectedUnit(), getQVMInterfaceImage()); },
+         disconnectQuestion, true, {"Continue"}, "Firmware update complete.", downloadedToUnitOne},
+        {"unit away", twoAnalogUnits, true, [] (PromptFixture& f)
+         { f.firmware().checkFirmwareVersions(); },
+         unitQuestion ("4838"), false, {"Update", "Continue"}, "No unit selected", [] (velto::emu::Emulator& emu)
+         {
+             EXPECT_EQ (emu.getUnit (1).profile.firmwareVersion, 0x4837u);
+             EXPECT_EQ (emu.getUnit (2).profile.firmwareVersion, 0x4837u);
+         }},
+        {"TDM module", {"tdm", "tdm"}, true, {}, tdmQuestion, true, {"Update"}, "TDM firmware update complete.", [] (velto::emu::Emulator& emu)
+         {
+             // The module's flash is written through the unit's extension unit: every such
+             // request since the replug went to unit 1.
+             std::set<uint32_t> units;
+             for (const auto& r : emu.requestLog())
+                 if (r.isSet)
+                     units.insert (r.unitId);
+             EXPECT_EQ (units, std::set<uint32_t>{1});
+             EXPECT_EQ (emu.getModuleRegister (1, 0, 0), 0x0228);
+             EXPECT_EQ (emu.getModuleRegister (2, 0, 0), 0x0227);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        PromptFixture fixture (c.profiles, c.autoUpdate, [] (velto::emu::Emulator& emu)
+                               {
+                                   for (uint32_t unit = 1; unit <= 2; ++unit)
+                                       emu.setModuleRegister (unit, 0, 0, 0x0227); });
+        auto& units = fixture.controller->getUnitList();
+
+        if (c.ask)
+            c.ask (fixture);
+
+        ASSERT_EQ (waitForBox(), c.question) << c.name;
+
+        fixture.emulator().unplug (1);
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return units.getNumUnits() == 1; }))
+            << c.name;
+
+        if (c.unitReturns)
+        {
+            fixture.emulator().replug (1);
+            ASSERT_TRUE (pumpUntil ([&]
+                                    { return units.getNumUnits() == 2; }))
+                << c.name;
+        }
+
+        pumpPending();
+        fixture.emulator().clearRequestLog();
+
+        for (const auto& button : c.answers)
+        {
+            ASSERT_EQ (waitForBox(), button == c.answers[0] ? c.question : disconnectQuestion) << c.name;
+            answer (button);
+        }
+
+        auto shown = waitForBox (30000);
+
+        while (shown == c.question)
+        {
+            answer ("Don't update");
+            shown = waitForBox (30000);
+        }
+
+        EXPECT_EQ (shown, c.report) << c.name;
+        c.check (fixture.emulator());
+    }
 }
 
 // After a failed download the check runs again; once the unit is listed again (the
@@ -246,7 +383,7 @@ TEST (FirmwarePrompts, TDMVersionTable)
     {
         PromptFixture fixture ({"tdm"}, true, [v = version] (velto::emu::Emulator& emu)
                                { emu.setModuleRegister (1, 0, 0, v); });
-        EXPECT_EQ (waitForBox (asks ? 20000 : 1500), asks ? tdmQuestion : juce::String()) << version;
+        EXPECT_EQ (boxOnceSettled (fixture.controller), asks ? tdmQuestion : juce::String()) << version;
 
         if (currentBox() != nullptr)
             answer ("Don't update");
@@ -254,7 +391,7 @@ TEST (FirmwarePrompts, TDMVersionTable)
 
     PromptFixture off ({"tdm"}, false, [] (velto::emu::Emulator& emu)
                        { emu.setModuleRegister (1, 0, 0, 0x0227); });
-    EXPECT_EQ (waitForBox (1500), "");
+    EXPECT_EQ (boxOnceSettled (off.controller), "");
 }
 
 // "Update" writes the built-in image to the unit the question was about, even when another
@@ -301,7 +438,7 @@ TEST (FirmwarePrompts, TDMQuestionWaitsForTheEndOfTheRead)
     pumpUntil ([&]
                { return !tdm->isReadingRegisters(); });
     EXPECT_EQ (tdm->getFirmwareVersion(), 0x0300);
-    EXPECT_EQ (waitForBox (1500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 //==============================================================================

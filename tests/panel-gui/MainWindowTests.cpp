@@ -3,6 +3,7 @@
 // the tray's unit menu.
 #include "ShellWindow.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/MainMenu.h"
 #include "panel/ui/StatusBar.h"
@@ -21,7 +22,6 @@ using velto::test::Texts;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 juce::PopupMenu fileMenu (Controller& controller)
 {
@@ -80,6 +80,75 @@ TEST (MainWindow, TitleFollowsUnitAndDocument)
     EXPECT_TRUE (pumpUntil ([&shell]
                             { return shell.window->getName() == "bench* - Velto QVM-AC"; }))
         << shell.window->getName();
+
+    // A file the unit cannot take, and a change another program announces, leave the
+    // document and so the title as they were.
+    const juce::File refused (juce::String (folder / "refused.qvmsession"));
+    ASSERT_TRUE (refused.replaceWithText (juce::File (juce::String (folder / "bench.qvmsession")).loadFileAsString().replace ("ClockSource=\"", "ClockSource=\"9")));
+    shell.program().getCommander().openSessionFile (refused.getFullPathName());
+    shell.program().getSession().actionListenerCallback ("Velto QVM control change");
+    pumpPending();
+    EXPECT_EQ (shell.window->getName(), "bench* - Velto QVM-AC");
+}
+
+// A load that does not go through is reported once, in the framework's box, which names
+// the file and says why, and not again as a warning; the document is not adopted.
+TEST (MainWindow, AFailedLoadIsReportedInOneBox)
+{
+    ShellWindow shell;
+    velto::test::TempFolder folder;
+    const juce::File bench (juce::String (folder / "bench.qvmsession")), refused (juce::String (folder / "refused.qvmsession"));
+    auto& commander = shell.program().getCommander();
+    shell.controller.documentActions->fileToChoose = bench;
+    ASSERT_TRUE (commander.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIds::saveSessionAs)));
+    ASSERT_TRUE (refused.replaceWithText (bench.loadFileAsString().replace ("ClockSource=\"", "ClockSource=\"9")));
+    commander.setDocumentActions (SessionDocumentActions::createWithDialogs (shell.program().getTaskQueue()));
+
+    const auto modalBoxes = []
+    {
+        auto* modal = juce::ModalComponentManager::getInstance();
+        int boxes = 0;
+
+        for (int i = 0; i < modal->getNumModalComponents(); ++i)
+            boxes += dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)) != nullptr ? 1 : 0;
+
+        return boxes;
+    };
+
+    struct Case
+    {
+        juce::String text, picture;
+        juce::File file;
+        std::function<void()> prepare;
+        juce::String title; // the unit took part of a file whose write failed on the way
+    };
+
+    const Case cases[] = {
+        {"Invalid file format - unsupported clock source", "refused", refused, [] {}, "bench - Velto QVM-AC"},
+        {"Error setting CCP 1: Injected failure", "unit-failure", bench, [&shell]
+         { shell.emulator().injectFault ({0, 161, 131, 1, 2, 1}); },
+         "bench* - Velto QVM-AC"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+
+        // A warning box waits for the module read the refresh started; it would show now.
+        ASSERT_TRUE (pumpUntil ([&shell]
+                                { return !shell.program().getTaskQueue().hasCurrentTask(); }));
+        c.prepare();
+        commander.openSessionFile (c.file.getFullPathName());
+        pumpPending();
+
+        EXPECT_EQ (modalBoxes(), 1);
+        ASSERT_TRUE (velto::test::boxSays (c.text));
+        EXPECT_TRUE (velto::test::boxSays (c.file.getFullPathName()));
+        velto::test::writeSnapshot (*velto::test::currentBox(), "session/failed-load-" + c.picture + ".png");
+        EXPECT_TRUE (velto::test::answerShownBox ("OK"));
+        pumpPending();
+        EXPECT_EQ (shell.window->getName(), c.title);
+    }
 }
 
 // MainWindowState: the window comes back where it was closed; no state or an unusable

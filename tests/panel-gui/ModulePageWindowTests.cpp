@@ -1,5 +1,6 @@
 // The module pages on screen, in tabs as the unit panel shows them: pictures of each
 // page for review by eye, and the TDM page's "Update" clicked with the mouse.
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/modules/ComboModuleComponent.h"
 #include "panel/modules/ModulePages.h"
@@ -12,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
+using velto::test::answerBox;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 using velto::test::TestController;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 /** The unit panel's tabs (1000 x 605, tab bar 30 px) on its background. */
 struct UnitPanelTabs : juce::Component
@@ -99,21 +100,6 @@ struct PageWindow
     juce::DocumentWindow window{"Module page", juce::Colours::black, 0};
     juce::Component* page = nullptr;
 };
-
-bool answerBox (const juce::String& text, const juce::String& button)
-{
-    if (!pumpUntil ([&text]
-                    { return velto::test::boxSays (text); }))
-        return false;
-
-    auto* pressed = velto::test::findButton (*velto::test::currentBox(), button);
-    if (pressed == nullptr)
-        return false;
-
-    pressed->triggerClick();
-    pumpPending();
-    return true;
-}
 
 void setTDMFraming (ModuleSessionConfiguration& configuration, bool sink, int bitsPerFrame, int bitsPerWord, int outputShift)
 {

@@ -1,6 +1,7 @@
 // The Controller and the Commander with real boxes over the main window: the quit with
 // boxes up, the Session's messages, the firmware and module commands, the window's
 // close paths, the tray icon and the About dialog, with pictures of the windows.
+#include "helpers/PanelIds.h"
 #include "panel/core/TreeValues.h"
 #include "panel/firmware/DFUBase.h"
 #include "panel/ui/MainWindow.h"
@@ -12,37 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using velto::test::boxSays;
 using velto::test::currentBox;
-using velto::test::findButton;
+using velto::test::answerBox;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 using velto::test::TestController;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 bool perform (Controller& controller, juce::CommandID command)
 {
     return controller.getCommander().perform (juce::ApplicationCommandTarget::InvocationInfo (command));
-}
-
-/** Waits for a box saying the text, then presses its button. */
-bool answerBox (const juce::String& text, const juce::String& button)
-{
-    if (!pumpUntil ([&text]
-                    { return boxSays (text); }))
-        return false;
-
-    auto* pressed = findButton (*currentBox(), button);
-
-    if (pressed == nullptr)
-        return false;
-
-    pressed->triggerClick();
-    pumpPending();
-    return true;
 }
 
 /** True when no box is up, after whatever was posted has arrived. */
@@ -55,9 +40,11 @@ bool noBoxShown()
 /** A Controller on emulated units with its main window, over which the queue's boxes show. */
 struct ProgramWindow : ::testing::Test
 {
-    void start (const std::vector<std::string>& profiles = {"default"}, std::function<void (juce::ValueTree)> storedSettings = {})
+    void start (const std::vector<std::string>& profiles = {"default"},
+                std::function<void (juce::ValueTree)> storedSettings = {},
+                std::function<void (const juce::File&)> settingsFileBeforeStart = {})
     {
-        controller = std::make_unique<TestController> (profiles, nullptr, std::move (storedSettings));
+        controller = std::make_unique<TestController> (profiles, nullptr, std::move (storedSettings), std::move (settingsFileBeforeStart));
         window = std::make_unique<MainWindow> (**controller);
         (*controller)->getTaskQueue().setAlertParent (window->getContentComponent());
         velto::test::pumpMessages (100);
@@ -131,21 +118,74 @@ TEST_F (ProgramWindow, OneBoxPerSessionMessage)
     EXPECT_TRUE (noBoxShown());
 }
 
-// The logger's failure at start-up (logging on, a folder that cannot be made) waits for
-// the task queue and then shows as a warning box.
-TEST_F (ProgramWindow, LoggerFailureAtStartUpShowsABox)
+// What went wrong before the task queue existed (the settings file, the log folder) waits
+// for it and then shows as a warning box, which moves into the main window once that is
+// shown: where no window manager raises it, a box left on the desktop would sit behind the
+// window and make it ignore every click.
+TEST_F (ProgramWindow, StartUpWarningsShowInsideTheMainWindow)
 {
     velto::test::TempFolder folder;
     const juce::File blocker (juce::String (folder / "file"));
     ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
-    const auto unusable = blocker.getChildFile ("logs").getFullPathName();
 
-    start ({"default:slots=aa"}, [&unusable] (juce::ValueTree settings)
-           {
-               settings.setProperty (ids.DiagnosticLoggingEnabled, true, nullptr);
-               settings.setProperty (ids.DiagnosticLoggingDirectory, unusable, nullptr); });
+    struct Case
+    {
+        const char* picture;
+        juce::String logFolder;                        // empty: logging stays off
+        std::function<void (const juce::File&)> spoil; // the settings file
+        std::function<juce::String (const juce::File&)> text;
+    };
 
-    EXPECT_TRUE (answerBox ("Unable to create log file directory " + unusable, "Close"));
+    const auto logFolderBox = [] (const juce::String& path)
+    {
+        return [path] (const juce::File&)
+        { return "Unable to create log file directory " + path; };
+    };
+
+    const Case cases[] = {
+        {"log-folder-cannot-be-made", blocker.getChildFile ("logs").getFullPathName(), {}, logFolderBox (blocker.getChildFile ("logs").getFullPathName())},
+        {"log-folder-takes-no-file", "/proc", {}, logFolderBox ("/proc")},
+        {"settings-file-a-pipe", {}, [] (const juce::File& file)
+         { ASSERT_TRUE (file.deleteFile() && ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0); },
+         [] (const juce::File& file)
+         { return "The settings file " + file.getFullPathName() + " is unreadable (not a regular file). It was moved to"; }},
+        {"settings-folder-a-file", {}, [] (const juce::File& file)
+         { ASSERT_TRUE (file.getParentDirectory().deleteRecursively() && file.getParentDirectory().replaceWithText ("not a folder")); },
+         [] (const juce::File& file)
+         { return "Unable to save settings to " + file.getFullPathName() + ": " + file.getParentDirectory().getFullPathName() + " is a file, not a folder."; }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.picture);
+        juce::File settingsFile;
+
+        start (
+            {"default:slots=aa"},
+            [&c] (juce::ValueTree settings)
+            {
+                settings.setProperty (ids.DiagnosticLoggingEnabled, c.logFolder.isNotEmpty(), nullptr);
+                settings.setProperty (ids.DiagnosticLoggingDirectory, c.logFolder, nullptr); },
+            [&] (const juce::File& file)
+            {
+                settingsFile = file;
+                if (c.spoil)
+                    c.spoil (file); });
+
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return boxSays (c.text (settingsFile)); }));
+        EXPECT_EQ (currentBox()->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+        EXPECT_FALSE (currentBox()->isOnDesktop());
+        EXPECT_TRUE (window->isParentOf (currentBox()));
+        EXPECT_TRUE (velto::test::writeSnapshot (*window, "start-up/" + juce::String (c.picture) + ".png").existsAsFile());
+
+        EXPECT_TRUE (answerBox (c.text (settingsFile), "Close"));
+        EXPECT_TRUE (noBoxShown());
+        program().getTaskQueue().cancelAll();
+        pumpPending();
+        window = nullptr;
+        controller = nullptr;
+    }
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 // lock poll and the texts made by pure functions.
 #include "ShellWindow.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/AboutDialog.h"
 #include "panel/ui/ClockStatusProperties.h"
@@ -25,7 +26,6 @@ using velto::test::Texts;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 /** The settings page of a unit panel built for the selected unit, 1000 x 600. */
 struct SettingsPage
@@ -263,8 +263,8 @@ TEST (ClockRows, ByFirmwareSourceAndMode)
 }
 
 // The lock poll: nothing before 250 ms since the last poll (every fifth 50 ms beat);
-// sources 1 and 2 read "Locked" without a lock read, an external clock reads the lock,
-// and any failed read shows "Unlocked".
+// the unit's own clocks (sources 0 to 2) read "Locked" without a lock read, an external
+// clock (3 to 5) reads the lock, and any failed read shows "Unlocked".
 TEST (ClockRows, LockPoll)
 {
     velto::test::TestController controller ({"ztq"});
@@ -287,7 +287,13 @@ TEST (ClockRows, LockPoll)
     };
 
     const Case cases[] = {
+        {0, 0, 0, "Locked", 0},
         {1, 0, 0, "Locked", 0},
+        {2, 0, 0, "Locked", 0},
+        {3, 0, 0, "Unlocked", 1},
+        {3, 1, 0, "Locked", 1},
+        {4, 0, 0, "Unlocked", 1},
+        {4, 1, 0, "Locked", 1},
         {5, 1, 0, "Locked", 1},
         {5, 0, 0, "Unlocked", 1},
         {5, 1, 139, "Unlocked", 0},

@@ -37,9 +37,9 @@ private:
     juce::Label label;
 };
 
-struct MainWindow : juce::DocumentWindow
+struct StandInMainWindow : juce::DocumentWindow
 {
-    MainWindow() : juce::DocumentWindow ("Velto Control Panel", juce::Colours::darkgrey, 0)
+    StandInMainWindow() : juce::DocumentWindow ("Velto Control Panel", juce::Colours::darkgrey, 0)
     {
         setContentOwned (new FakeContent(), true);
         centreWithSize (getWidth(), getHeight());
@@ -52,7 +52,7 @@ struct QueueOverWindow : ::testing::Test
 {
     QueueOverWindow()
     {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<StandInMainWindow>();
         queue.setAlertParent (window->getContentComponent());
         velto::test::pumpMessages (100);
     }
@@ -73,7 +73,7 @@ struct QueueOverWindow : ::testing::Test
 
     std::vector<int> answers;
     TaskQueue queue{TaskQueue::createStateTree()};
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<StandInMainWindow> window;
 };
 
 } // namespace
@@ -202,7 +202,7 @@ TEST_F (QueueOverWindow, BoxThatLosesItsWindowWaitsOnTheDesktop)
         const auto what = deleteWindow ? "window deleted" : "window hidden";
         if (window == nullptr)
         {
-            window = std::make_unique<MainWindow>();
+            window = std::make_unique<StandInMainWindow>();
             queue.setAlertParent (window->getContentComponent());
         }
         window->setVisible (true);

@@ -3,6 +3,7 @@
 // the heartbeat, read from the emulator's request log.
 #include "ShellWindow.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/ClockStatusProperties.h"
 #include "panel/ui/OutputChannelComponent.h"
@@ -21,7 +22,6 @@ using velto::test::Texts;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 /** A ZTQ unit on its word clock input: digital mode 1, clock source 5. */
 void useWordClock (Controller& controller)

@@ -50,8 +50,8 @@ struct Exchange
     int receivedValue = -1;
 };
 
-const char* const radio = "<BluetoothRadio/>";
-const char* const profiles = R"(<BluetoothRadio><Profiles><A2DP ProfileState="1"/><HFP ProfileState="0" BluetoothAddress="aa-bb-cc-dd-ee-ff"/></Profiles></BluetoothRadio>)";
+const char* const radioWithoutProfiles = "<BluetoothRadio/>";
+const char* const radioWithProfiles = R"(<BluetoothRadio><Profiles><A2DP ProfileState="1"/><HFP ProfileState="0" BluetoothAddress="aa-bb-cc-dd-ee-ff"/></Profiles></BluetoothRadio>)";
 
 std::vector<Exchange> exchanges()
 {
@@ -87,24 +87,24 @@ std::vector<Exchange> exchanges()
         {"BTW OK alone", ATCommand (Kind::pair, target), "AT+BTW001122AABBCC", "<BluetoothDevice/>", {"OK"}, {false}, R"(<BluetoothDevice Paired="0"/>)"},
         {"BTW PAIR of another device", ATCommand (Kind::pair, target), "AT+BTW001122AABBCC", "<BluetoothDevice/>", {"OK", "PAIR 0 001122aabbcc", "PAIR"}, {false, false, false}, R"(<BluetoothDevice Paired="0"/>)"},
 
-        {"BTI quoted name", ATCommand (Kind::inquiry), "AT+BTI", radio, {R"(001122334455,5a020c,"Phone")", "OK"}, {false, true}, R"(<BluetoothRadio><BluetoothDevices><BluetoothDevice BluetoothAddress="001122334455" Name="Phone"/></BluetoothDevices></BluetoothRadio>)"},
-        {"BTI single quotes, comma in name", ATCommand (Kind::inquiry), "AT+BTI", radio, {R"(0x1A,0,'My "Box"')", R"(2,0,"a,b")"}, {false, false}, R"(<BluetoothRadio><BluetoothDevices><BluetoothDevice BluetoothAddress="0x1A" Name="My &quot;Box&quot;"/><BluetoothDevice BluetoothAddress="2" Name="a,b"/></BluetoothDevices></BluetoothRadio>)"},
-        {"BTI unquoted name", ATCommand (Kind::inquiry), "AT+BTI", radio, {"001122334455,5a020c,Phone", "000000000000,5a020c,\"Zero\"", "001122334455,\"Two\""}, {false, false, false}, radio},
+        {"BTI quoted name", ATCommand (Kind::inquiry), "AT+BTI", radioWithoutProfiles, {R"(001122334455,5a020c,"Phone")", "OK"}, {false, true}, R"(<BluetoothRadio><BluetoothDevices><BluetoothDevice BluetoothAddress="001122334455" Name="Phone"/></BluetoothDevices></BluetoothRadio>)"},
+        {"BTI single quotes, comma in name", ATCommand (Kind::inquiry), "AT+BTI", radioWithoutProfiles, {R"(0x1A,0,'My "Box"')", R"(2,0,"a,b")"}, {false, false}, R"(<BluetoothRadio><BluetoothDevices><BluetoothDevice BluetoothAddress="0x1A" Name="My &quot;Box&quot;"/><BluetoothDevice BluetoothAddress="2" Name="a,b"/></BluetoothDevices></BluetoothRadio>)"},
+        {"BTI unquoted name", ATCommand (Kind::inquiry), "AT+BTI", radioWithoutProfiles, {"001122334455,5a020c,Phone", "000000000000,5a020c,\"Zero\"", "001122334455,\"Two\""}, {false, false, false}, radioWithoutProfiles},
 
-        {"ATI54 A2DP only", ATCommand (Kind::readProfileAddresses), "ATI54", profiles, {"$80,00:11:22:33:44:55", "OK"}, {false, true}, R"(<BluetoothRadio><Profiles><A2DP ProfileState="1" BluetoothAddress="00-11-22-33-44-55"/><HFP ProfileState="0" BluetoothAddress="aa-bb-cc-dd-ee-ff"/></Profiles></BluetoothRadio>)"},
-        {"ATI54 both, spaced", ATCommand (Kind::readProfileAddresses), "ATI54", radio, {" $C0 , 0011223344AB ", "$ C0, 0011223344AB", "$40"}, {false, false, false}, R"(<BluetoothRadio><Profiles><A2DP BluetoothAddress="00-11-22-33-44-ab"/><HFP BluetoothAddress="00-00-00-00-00-00"/></Profiles></BluetoothRadio>)"},
+        {"ATI54 A2DP only", ATCommand (Kind::readProfileAddresses), "ATI54", radioWithProfiles, {"$80,00:11:22:33:44:55", "OK"}, {false, true}, R"(<BluetoothRadio><Profiles><A2DP ProfileState="1" BluetoothAddress="00-11-22-33-44-55"/><HFP ProfileState="0" BluetoothAddress="aa-bb-cc-dd-ee-ff"/></Profiles></BluetoothRadio>)"},
+        {"ATI54 both, spaced", ATCommand (Kind::readProfileAddresses), "ATI54", radioWithoutProfiles, {" $C0 , 0011223344AB ", "$ C0, 0011223344AB", "$40"}, {false, false, false}, R"(<BluetoothRadio><Profiles><A2DP BluetoothAddress="00-11-22-33-44-ab"/><HFP BluetoothAddress="00-00-00-00-00-00"/></Profiles></BluetoothRadio>)"},
 
         {"ATI66 7 then OK", ATCommand (Kind::readHFPState), "ATI66", R"(<HFP ProfileState="3"/>)", {"7", "OK"}, {false, false}, R"(<HFP ProfileState="3"/>)"},
         {"ATI66 3 then OK", ATCommand (Kind::readHFPState), "ATI66", R"(<HFP ProfileState="0"/>)", {"3", "OK"}, {false, true}, R"(<HFP ProfileState="3"/>)", 3},
         {"ATI66 ERROR", ATCommand (Kind::readHFPState), "ATI66", R"(<HFP ProfileState="0"/>)", {"6", "+ERROR 12"}, {false, true}, R"(<HFP ProfileState="0"/>)", 6},
         {"ATI61 range", ATCommand (Kind::readA2DPState), "ATI61", R"(<A2DP ProfileState="0"/>)", {"3", "-1", "2", "OK"}, {false, false, false, true}, R"(<A2DP ProfileState="2"/>)", 2},
 
-        {"BTT?", ATCommand (Kind::readPairedDevices), "AT+BTT?", radio, {"001122334455,1", "AABBCCDDEEFF", "0,1", "OK"}, {false, false, false, true}, R"(<BluetoothRadio><BluetoothDevices><BluetoothDevice BluetoothAddress="001122334455" Paired="1"/></BluetoothDevices></BluetoothRadio>)"},
+        {"BTT?", ATCommand (Kind::readPairedDevices), "AT+BTT?", radioWithoutProfiles, {"001122334455,1", "AABBCCDDEEFF", "0,1", "OK"}, {false, false, false, true}, R"(<BluetoothRadio><BluetoothDevices><BluetoothDevice BluetoothAddress="001122334455" Paired="1"/></BluetoothDevices></BluetoothRadio>)"},
 
-        {"ATI4", ATCommand (Kind::readRadioAddress), "ATI4", radio, {"001122aabbcc", "OK"}, {false, true}, R"(<BluetoothRadio BluetoothAddress="00:11:22:AA:BB:CC"/>)"},
+        {"ATI4", ATCommand (Kind::readRadioAddress), "ATI4", radioWithoutProfiles, {"001122aabbcc", "OK"}, {false, true}, R"(<BluetoothRadio BluetoothAddress="00:11:22:AA:BB:CC"/>)"},
         {"ATI4 short address", ATCommand (Kind::readRadioAddress), "ATI4", R"(<BluetoothRadio BluetoothAddress="00:11:22:AA:BB:CC"/>)", {"1122", "OK"}, {false, true}, R"(<BluetoothRadio BluetoothAddress="00:11:22:AA:BB:CC"/>)"},
 
-        {"BTN?", ATCommand (Kind::readRadioName), "AT+BTN?", radio, {"\"Velto BT\"", "OK"}, {false, true}, R"(<BluetoothRadio Name="Velto BT"/>)"},
+        {"BTN?", ATCommand (Kind::readRadioName), "AT+BTN?", radioWithoutProfiles, {"\"Velto BT\"", "OK"}, {false, true}, R"(<BluetoothRadio Name="Velto BT"/>)"},
         {"BTN? empty name", ATCommand (Kind::readRadioName), "AT+BTN?", R"(<BluetoothRadio Name="Old"/>)", {"'", "OK"}, {false, true}, R"(<BluetoothRadio Name="Old"/>)"},
     };
 }
@@ -167,7 +167,7 @@ TEST (ATCommands, ProfileAddressesAreAlwaysHeard)
         int changes = 0;
     } counter;
 
-    auto radioTree = treeFromXml (profiles);
+    auto radioTree = treeFromXml (radioWithProfiles);
     radioTree.addListener (&counter);
 
     ATCommand command (Kind::readProfileAddresses);

@@ -1,6 +1,7 @@
 // The Bluetooth page's pieces without a page: the device and profile rows' buttons
 // follow the trees and hand their selection to the Commander's Bluetooth commands,
 // and the log view shows the AT traffic in two colours.
+#include "helpers/PanelIds.h"
 #include "panel/modules/BluetoothDeviceRow.h"
 #include "panel/modules/BluetoothLogPropertyComponent.h"
 #include "panel/modules/BluetoothProfileRow.h"
@@ -15,7 +16,6 @@ using velto::test::TestController;
 
 namespace
 {
-const IdentifierTable& ids = getIdentifierTable();
 
 // A Bluetooth module's tree with one radio, its two profiles and one known device.
 struct ModuleTrees

@@ -1,5 +1,6 @@
 #include "ModulePageFixture.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/modules/ComboModuleComponent.h"
 #include "panel/modules/ComboReadouts.h"
 #include "panel/modules/ReadoutStyle.h"
@@ -191,7 +192,6 @@ TEST (ComboModulePage, ControlsWriteTheirRegisters)
     ComboPage fixture;
     auto& dc = fixture.page->getDCPowerPanel();
     auto& aux = fixture.page->getAuxPanel();
-    const auto& ids = getIdentifierTable();
 
     struct Case
     {
@@ -400,7 +400,6 @@ TEST (ComboModulePage, UpdatingInEitherSlotDisablesThePage)
     ModulePageFixture fixture ({"default"});
     auto configuration = fixture.getConfiguration<ComboSessionConfiguration> (comboSlot);
     auto& taskQueue = fixture.getController().getTaskQueue();
-    const auto& ids = getIdentifierTable();
 
     ASSERT_TRUE ((bool) taskQueue.getModuleState (comboSlot)[ids.Updating]) << "the refresh's read runs";
     ComboModuleComponent builtDuringTheRead (configuration, fixture.getController());
@@ -438,7 +437,6 @@ TEST (ComboModulePage, ControlsShowTheSubtree)
     auto tree = fixture.configuration->getTree();
     auto& dc = fixture.page->getDCPowerPanel();
     auto& aux = fixture.page->getAuxPanel();
-    const auto& ids = getIdentifierTable();
 
     tree.setProperty (ids.DC5V_POWER_ENABLED, true, nullptr);
     tree.setProperty (ids.VARIABLE_DC_POWER_ENABLED, true, nullptr);

@@ -1,5 +1,6 @@
 #include "ModulePageFixture.h"
 
+#include "helpers/PanelIds.h"
 #include "panel/modules/ModulePages.h"
 #include "panel/modules/TDMComponent.h"
 #include "panel/modules/TimingLayout.h"
@@ -121,7 +122,6 @@ TEST (TDMModulePage, WordAndFsyncChoicesFollowTheFrame)
 {
     TDMPage fixture;
     auto& page = *fixture.page;
-    const auto& ids = getIdentifierTable();
 
     page.bitsPerFrameBox.setSelectedId (128, juce::sendNotificationSync);
     EXPECT_EQ ((int) fixture.control()[ids.BitsPerFrame], 128);
@@ -158,7 +158,6 @@ TEST (TDMModulePage, UpdatePulsesWhileTheSettingsDifferFromTheModule)
     TDMPage fixture;
     auto& page = *fixture.page;
     auto& button = page.updateButton;
-    const auto& ids = getIdentifierTable();
     const auto on = juce::Colour (0xff6eecfc), black = juce::Colour (0xff000000), white = juce::Colour (0xffffffff);
 
     ASSERT_TRUE (button.isEnabled());
@@ -229,7 +228,6 @@ TEST (TDMModulePage, UpdatePulsesWhileTheSettingsDifferFromTheModule)
 TEST (TDMModulePage, HiddenSideChangesDoNotPulse)
 {
     TDMPage fixture (withRegister (0, 1, 0x000F)); // the module is clock source
-    const auto& ids = getIdentifierTable();
     ASSERT_FALSE ((bool) fixture.control()[ids.CLOCK_SINK]);
 
     fixture.control().setProperty (ids.OutputShiftBits, 5, nullptr);

@@ -79,7 +79,7 @@ TEST (TEDSViewer, RowsOfTheMicrophoneAreIndentedAndAligned)
     }
 
     // Siblings share the readout column; each field row has a copy button beside it.
-    const auto& ids = getTEDSIdentifiers();
+    const auto& tedsIds = getTEDSIdentifiers();
     std::map<const TEDSTreeItem*, int> readoutXOfParent;
     std::function<void (const TEDSTreeItem&)> checkSiblings = [&] (const TEDSTreeItem& parent)
     {
@@ -90,7 +90,7 @@ TEST (TEDSViewer, RowsOfTheMicrophoneAreIndentedAndAligned)
             {
                 if (!x.has_value())
                     x = readout->getX();
-                EXPECT_EQ (readout->getX(), *x) << item->getTree()[ids.Description].toString();
+                EXPECT_EQ (readout->getX(), *x) << item->getTree()[tedsIds.Description].toString();
                 EXPECT_EQ (item->getCopyButton()->getX(), readout->getRight() + 3);
             }
             checkSiblings (*item);
@@ -100,10 +100,10 @@ TEST (TEDSViewer, RowsOfTheMicrophoneAreIndentedAndAligned)
 
     // Names: the Basic TEDS fields, the transducer by its name.
     EXPECT_NE (findRow (viewer, [&] (const juce::ValueTree& t)
-                        { return t[ids.Description].toString() == "Manufacturer ID"; }),
+                        { return t[tedsIds.Description].toString() == "Manufacturer ID"; }),
                nullptr);
     EXPECT_NE (findRow (viewer, [&] (const juce::ValueTree& t)
-                        { return t.hasType (ids.Transducer); }),
+                        { return t.hasType (tedsIds.Transducer); }),
                nullptr);
 
     velto::test::writeSnapshot (viewer, "panel-modules/teds-viewer.png");
@@ -114,17 +114,17 @@ TEST (TEDSViewer, InverseValuesFollowTheSharedSetting)
     auto settings = makeSettings (false);
     TEDSComponent first (microphoneImage(), settings);
     TEDSComponent second (microphoneImage(), settings);
-    const auto& ids = getTEDSIdentifiers();
+    const auto& tedsIds = getTEDSIdentifiers();
 
     auto* withInverse = findRow (second, [&] (const juce::ValueTree& t)
-                                 { return t.hasProperty (ids.InverseFriendlyValue); });
+                                 { return t.hasProperty (tedsIds.InverseFriendlyValue); });
     auto* withoutInverse = findRow (second, [&] (const juce::ValueTree& t)
-                                    { return t.hasType (ids.FieldValue) && !t.hasProperty (ids.InverseFriendlyValue); });
+                                    { return t.hasType (tedsIds.FieldValue) && !t.hasProperty (tedsIds.InverseFriendlyValue); });
     ASSERT_NE (withInverse, nullptr);
     ASSERT_NE (withoutInverse, nullptr);
 
-    const auto normal = withInverse->getTree()[ids.FriendlyValue].toString() + " " + withInverse->getTree()[ids.Units].toString();
-    const auto inverse = withInverse->getTree()[ids.InverseFriendlyValue].toString() + " " + withInverse->getTree()[ids.InverseUnits].toString();
+    const auto normal = withInverse->getTree()[tedsIds.FriendlyValue].toString() + " " + withInverse->getTree()[tedsIds.Units].toString();
+    const auto inverse = withInverse->getTree()[tedsIds.InverseFriendlyValue].toString() + " " + withInverse->getTree()[tedsIds.InverseUnits].toString();
     const auto plain = withoutInverse->getShownReadoutText();
     ASSERT_NE (normal, inverse);
     EXPECT_EQ (withInverse->getShownReadoutText(), normal);

@@ -1,4 +1,5 @@
 #include "helpers/GuiTestSupport.h"
+#include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/modules/TimingDiagram.h"
 #include "panel/modules/TimingLayout.h"
@@ -14,7 +15,6 @@ namespace
 // A TDM subtree with the configuration's default values, as the session keeps it.
 juce::ValueTree makeTDMTree (std::function<void (juce::ValueTree& control, juce::ValueTree& fsync)> change = {})
 {
-    const auto& ids = getIdentifierTable();
     juce::ValueTree control (ids.ControlRegister,
                              {{ids.OutputShiftEnabled, false},
                               {ids.InputShiftEnabled, false},
@@ -106,7 +106,6 @@ struct DiagramOnPage : juce::Component
 
 TEST (TimingDiagram, DrawsTheFramingsEdgeCases)
 {
-    const auto& ids = getIdentifierTable();
     struct Case
     {
         const char* name;
@@ -131,6 +130,21 @@ TEST (TimingDiagram, DrawsTheFramingsEdgeCases)
              ASSERT_EQ (p.firstBitStripes.size(), 2u);
              EXPECT_EQ (p.firstBitStripes[0], juce::Rectangle<float> (217.5f, 0.0f, 30.0f, 200.0f));
              EXPECT_EQ (p.firstBitStripes[1].getX(), 217.5f + 1920.0f);
+         }},
+        {"128 bits per frame, 32 per word, source: four boxes a frame",
+         [&] (auto& control, auto&)
+         {
+             control.setProperty (ids.CLOCK_SINK, false, nullptr);
+             control.setProperty (ids.BitsPerFrame, 128, nullptr);
+         },
+         [] (const Picture& p)
+         {
+             ASSERT_GE (p.firstBitStripes.size(), 2u);
+             EXPECT_EQ (p.firstBitStripes[1].getX() - p.firstBitStripes[0].getX(), 128 * 30.0f);
+             const auto slots = visibleSlots (p.output);
+             ASSERT_GE (slots.size(), 5u);
+             for (size_t i = 0; i < 5; ++i)
+                 EXPECT_EQ (slots[i], std::make_pair (217.5f + 960.0f * (float) i, (int) i % 4 + 1)) << i;
          }},
         {"256 bits per frame, 24 per word: ten boxes, then 16 bits empty",
          [&] (auto& control, auto&)
@@ -217,7 +231,6 @@ TEST (TimingDiagram, DrawsTheFramingsEdgeCases)
 // the number of boxes stays that of a few frames.
 TEST (TimingDiagram, HugeShiftsLayOutABoundedNumberOfBoxes)
 {
-    const auto& ids = getIdentifierTable();
     const auto width = (float) getDiagramWidth (256);
     const auto frame = 256 * 30.0f;
 
@@ -268,7 +281,6 @@ TEST (TimingDiagram, HugeShiftsLayOutABoundedNumberOfBoxes)
 // Pulses far outside the width are drawn at its edges: FSYNC stays low in view.
 TEST (TimingDiagram, FsyncFarOffStaysLowInView)
 {
-    const auto& ids = getIdentifierTable();
     for (const auto& position : {juce::var (std::numeric_limits<juce::int64>::min()), juce::var ("99999999999999999999")})
     {
         const auto picture = layOut (makeTDMTree ([&] (auto&, auto& fsync)
@@ -281,7 +293,6 @@ TEST (TimingDiagram, FsyncFarOffStaysLowInView)
 
 TEST (TimingDiagram, PicturesForReview)
 {
-    const auto& ids = getIdentifierTable();
     struct Shot
     {
         const char* file;

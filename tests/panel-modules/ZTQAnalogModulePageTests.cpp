@@ -154,7 +154,7 @@ TEST (ZTQAnalogModulePage, StartsWithTheInputsAsRead)
 }
 
 // A failed write is reported through the Session's message value like the combination
-// page's; the switch and the subtree keep the user's setting.
+// page's; the switch, the hex field and the subtree go back to what the unit holds.
 TEST (ZTQAnalogModulePage, FailedWriteIsReported)
 {
     ZTQPage fixture;
@@ -166,7 +166,8 @@ TEST (ZTQAnalogModulePage, FailedWriteIsReported)
     aux.getOutToggle (2).setToggleState (true, juce::sendNotificationSync);
 
     EXPECT_TRUE (fixture.getMessage().startsWith ("Error setting ZTQ AUX out")) << fixture.getMessage();
-    EXPECT_TRUE (aux.getOutToggle (2).getToggleState());
-    EXPECT_EQ ((int) fixture.configuration->getTree()[getIdentifierTable().AUX_OUTPUT], 0x04);
-    EXPECT_EQ (aux.getOutHexEditor().getText(), "04");
+    EXPECT_FALSE (aux.getOutToggle (2).getToggleState());
+    EXPECT_EQ ((int) fixture.configuration->getTree()[getIdentifierTable().AUX_OUTPUT], 0x00);
+    EXPECT_EQ (aux.getOutHexEditor().getText(), "00");
+    EXPECT_EQ (fixture.emulator().getControlValue (1, velto::emu::entityZtq, auxOutSelector, 0), std::vector<uint8_t>{0x00});
 }

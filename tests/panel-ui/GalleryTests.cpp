@@ -115,7 +115,7 @@ struct Gallery : public juce::Component
 TEST (Gallery, MetersOfEveryFamilyAndUnit)
 {
     DefaultLook look;
-    const auto volts = makeUnitLevel (8.75f, MeasurementUnit::volt());
+    const auto micVolts = makeUnitLevel (8.75f, MeasurementUnit::volt());
     const auto amplifier = makeUnitLevel (13.5f, MeasurementUnit::volt());
     const auto digital = makeUnitLevel (1.0f, MeasurementUnit::dimensionless());
     const auto current = makeUnitLevel (0.177f, MeasurementUnit::ampere());
@@ -128,15 +128,15 @@ TEST (Gallery, MetersOfEveryFamilyAndUnit)
     };
 
     std::vector<Row> rows;
-    rows.push_back ({std::make_unique<StripPreview> ("MIC IN 1", 3, volts, 9.0f, "V"), 0.62f, 0, false});
-    rows.push_back ({std::make_unique<StripPreview> ("MIC IN 2", 3, volts, 9.0f, "dBV"), 0.5f, 0.2f, true});
+    rows.push_back ({std::make_unique<StripPreview> ("MIC IN 1", 3, micVolts, 9.0f, "V"), 0.62f, 0, false});
+    rows.push_back ({std::make_unique<StripPreview> ("MIC IN 2", 3, micVolts, 9.0f, "dBV"), 0.5f, 0.2f, true});
     rows.push_back ({std::make_unique<StripPreview> ("AMP/SPKR OUT 1", 11, amplifier, 14.0f, "dBu"), 0.35f, 0, false, true, true});
     rows.push_back ({std::make_unique<StripPreview> ("HEADPHONE IMON", 11, current, 0.18f, "mA"), 1.0f, 0, false});
     rows.push_back ({std::make_unique<StripPreview> ("MIKEY IN 1", 1, digital, 1.0f, "dBFS"), 0.9f, 0.3f, true});
     rows.push_back ({std::make_unique<StripPreview> ("MIKEY IN 2", 1, digital, 1.0f, "dBFS"), 0.0f, 0, false});
     rows.push_back ({std::make_unique<StripPreview> ("MIKEY OUT 1", 7, digital, 1.0f, "%"), 0.42f, 0, false});
     rows.push_back ({std::make_unique<StripPreview> ("MIKEY OUT 2", 7, digital, 1.0f, "dBFS"), 0.7f, 0.25f, true, false});
-    rows.push_back ({std::make_unique<StripPreview> ("LINE OUT 1", 11, volts, 9.0f, "dBFS"), 0.05f, 0.0f, false, false});
+    rows.push_back ({std::make_unique<StripPreview> ("LINE OUT 1", 11, micVolts, 9.0f, "dBFS"), 0.05f, 0.0f, false, false});
 
     Gallery gallery;
     gallery.setSize (760, 10 + (int) rows.size() * 32);

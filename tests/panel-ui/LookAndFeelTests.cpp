@@ -1,31 +1,66 @@
 #include "PaintSupport.h"
 
+#include "core/IdentifierTable.h"
 #include "ui/CustomLookAndFeel.h"
+#include "ui/Skin.h"
 
 #include <gtest/gtest.h>
 
-TEST (CustomLookAndFeel, TurnsTheLightSchemeDarkWithSkinColours)
+// Every text the panel's look draws reads well on what it is drawn over: the framework's
+// light scheme turned dark, the file dialogs (whose list and path box once kept the light
+// scheme's near-black text on the dark window) among them. Transparent backgrounds show
+// the window's.
+TEST (CustomLookAndFeel, EveryTextReadsOnWhatItIsDrawnOver)
 {
     CustomLookAndFeel look;
+    const auto window = look.findColour (juce::ResizableWindow::backgroundColourId);
+    const auto tabs = getSkinColour (getSkin(), getIdentifierTable().MainWindow, getIdentifierTable().TabColor);
+
+    using Files = juce::DirectoryContentsDisplayComponent;
+    using Browser = juce::FileBrowserComponent;
 
     const struct
     {
-        int id;
-        juce::uint32 expected;
+        const char* what;
+        int text, background; // colour ids; -1: the window
     } cases[] = {
-        {juce::ResizableWindow::backgroundColourId, 0xff000000},
-        {juce::ComboBox::backgroundColourId, 0xff202020}, // skin EditorBackgroundColor
-        {juce::ComboBox::outlineColourId, 0xffffffff},    // skin OutlineColor
-        {juce::TextButton::buttonOnColourId, 0xff6eecfc}, // skin ButtonOnColor
-        {juce::PopupMenu::headerTextColourId, 0xffe0e0e0},
-        {juce::TabbedButtonBar::tabTextColourId, 0xffeeeeee},
-        {juce::TableHeaderComponent::backgroundColourId, 0xff404040},
+        {"label", juce::Label::textColourId, -1},
+        {"property name", juce::PropertyComponent::labelTextColourId, juce::PropertyComponent::backgroundColourId},
+        {"text property", juce::TextPropertyComponent::textColourId, juce::TextPropertyComponent::backgroundColourId},
+        {"text editor", juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId},
+        {"selected text", juce::TextEditor::highlightedTextColourId, juce::TextEditor::highlightColourId},
+        {"slider's box", juce::Slider::textBoxTextColourId, juce::Slider::textBoxBackgroundColourId},
+        {"toggle", juce::ToggleButton::textColourId, -1},
+        {"button", juce::TextButton::textColourOffId, juce::TextButton::buttonColourId},
+        {"button switched on", juce::TextButton::textColourOnId, juce::TextButton::buttonOnColourId},
+        {"combo box", juce::ComboBox::textColourId, juce::ComboBox::backgroundColourId},
+        {"menu", juce::PopupMenu::textColourId, juce::PopupMenu::backgroundColourId},
+        {"menu header", juce::PopupMenu::headerTextColourId, juce::PopupMenu::backgroundColourId},
+        {"box", juce::AlertWindow::textColourId, juce::AlertWindow::backgroundColourId},
+        {"list", juce::ListBox::textColourId, juce::ListBox::backgroundColourId},
+        {"table header", juce::TableHeaderComponent::textColourId, juce::TableHeaderComponent::backgroundColourId},
+        {"file dialog's title", juce::FileChooserDialogBox::titleTextColourId, -1},
+        {"file names", Files::textColourId, juce::ListBox::backgroundColourId},
+        {"selected file name", Files::highlightedTextColourId, Files::highlightColourId},
+        {"path box", Browser::currentPathBoxTextColourId, Browser::currentPathBoxBackgroundColourId},
+        {"file name box", Browser::filenameBoxTextColourId, Browser::filenameBoxBackgroundColourId},
     };
 
-    for (const auto& c : cases)
-        EXPECT_EQ (look.findColour (c.id).getARGB(), c.expected) << std::hex << c.id;
+    const auto onWindow = [&] (juce::Colour c)
+    { return window.overlaidWith (c); };
 
-    EXPECT_EQ (look.findColour (juce::Slider::thumbColourId), look.findColour (juce::Slider::trackColourId));
+    for (const auto& c : cases)
+    {
+        const auto background = onWindow (c.background < 0 ? window : look.findColour (c.background));
+        const auto text = background.overlaidWith (look.findColour (c.text));
+        EXPECT_GE (velto::test::contrastRatio (text, background), 4.5) << c.what;
+    }
+
+    // The tabs are filled with the skin's tab colour.
+    for (auto id : {juce::TabbedButtonBar::frontTextColourId, juce::TabbedButtonBar::tabTextColourId})
+        EXPECT_GE (velto::test::contrastRatio (look.findColour (id), tabs), 4.5) << "tab " << std::hex << id;
+
+    EXPECT_TRUE (window.isOpaque());
 }
 
 TEST (CustomLookAndFeel, PutsPropertyContentAtHalfTheWidthButAtMost280)

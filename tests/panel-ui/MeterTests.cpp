@@ -82,7 +82,7 @@ struct MeterFixture
     MeterComponent meter;
 };
 
-const auto volts = makeUnitLevel (8.75f, MeasurementUnit::volt());
+const auto fullScaleVolts = makeUnitLevel (8.75f, MeasurementUnit::volt());
 const auto fullScale = makeUnitLevel (1.0f, MeasurementUnit::dimensionless());
 const auto headphoneCurrent = makeUnitLevel (0.177f, MeasurementUnit::ampere());
 
@@ -103,11 +103,11 @@ TEST (Meter, ReadsLevelsInTheChosenUnitOnItsScale)
         {fullScale, 1.0f, "dBFS", -0.25f, "--- dBFS", -90.0f, 3.0f},
         {fullScale, 1.0f, "%", 0.5f, "50.0 %", 0.0f, 100.0f},
         {fullScale, 1.0f, "%", 5e-06f, "--- %", 0.0f, 100.0f},
-        {volts, 9.0f, "V", 1.0f, "8.75 V", 0.0f, 10.0f},
-        {volts, 9.0f, "V", 5e-06f, "0.00 V", 0.0f, 10.0f},
-        {volts, 9.0f, "dBV", 1.0f, "18.84 dBV", -90.0f, 18.0f}, // past its scale's top, as designed
-        {volts, 9.0f, "dBu", 1.0f, "21.05 dBu", -90.0f, 20.0f},
-        {volts, 9.0f, "dBFS", 0.5f, "-3.02 dBFS", -90.0f, 3.0f},
+        {fullScaleVolts, 9.0f, "V", 1.0f, "8.75 V", 0.0f, 10.0f},
+        {fullScaleVolts, 9.0f, "V", 5e-06f, "0.00 V", 0.0f, 10.0f},
+        {fullScaleVolts, 9.0f, "dBV", 1.0f, "18.84 dBV", -90.0f, 18.0f}, // past its scale's top, as designed
+        {fullScaleVolts, 9.0f, "dBu", 1.0f, "21.05 dBu", -90.0f, 20.0f},
+        {fullScaleVolts, 9.0f, "dBFS", 0.5f, "-3.02 dBFS", -90.0f, 3.0f},
         {headphoneCurrent, 0.18f, "mA", 1.0f, "177 mA", 0.0f, 180.0f},
     };
 
@@ -166,14 +166,14 @@ TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
         const char* readout;
         float rmsEnd, peakEnd; // 0: the bar's start, 1: its end
     } cases[] = {
-        {volts, 9.0f, "dBV", 0.5f, 1.0f, "12.82 dBV", inside, 1.0f},
-        {volts, 9.0f, "dBV", 1.0f, 1.0f, "18.84 dBV", 1.0f, 1.0f},
-        {volts, 9.0f, "dBV", 2e-06f, 3e-06f, "--- dBV", 0.0f, 0.0f},
-        {volts, 9.0f, "dBV", 0.9079f, 0.9079f, "18.00 dBV", 1.0f, 1.0f}, // at the top
-        {volts, 9.0f, "dBu", 0.5f, 1.0f, "15.03 dBu", inside, 1.0f},
-        {volts, 9.0f, "dBu", 1.0f, 1.0f, "21.05 dBu", 1.0f, 1.0f},
-        {volts, 9.0f, "V", 1.0f, 1.0f, "8.75 V", inside, inside},
-        {volts, 9.0f, "V", 1e-06f, -0.1f, "0.00 V", 0.0f, 0.0f},
+        {fullScaleVolts, 9.0f, "dBV", 0.5f, 1.0f, "12.82 dBV", inside, 1.0f},
+        {fullScaleVolts, 9.0f, "dBV", 1.0f, 1.0f, "18.84 dBV", 1.0f, 1.0f},
+        {fullScaleVolts, 9.0f, "dBV", 2e-06f, 3e-06f, "--- dBV", 0.0f, 0.0f},
+        {fullScaleVolts, 9.0f, "dBV", 0.9079f, 0.9079f, "18.00 dBV", 1.0f, 1.0f}, // at the top
+        {fullScaleVolts, 9.0f, "dBu", 0.5f, 1.0f, "15.03 dBu", inside, 1.0f},
+        {fullScaleVolts, 9.0f, "dBu", 1.0f, 1.0f, "21.05 dBu", 1.0f, 1.0f},
+        {fullScaleVolts, 9.0f, "V", 1.0f, 1.0f, "8.75 V", inside, inside},
+        {fullScaleVolts, 9.0f, "V", 1e-06f, -0.1f, "0.00 V", 0.0f, 0.0f},
         {monitor, 9.0f, "V", 0.5f, 1.0f, "8.75 V", inside, 1.0f},
         {monitor, 9.0f, "V", 0.8f, 0.9f, "14.00 V", 1.0f, 1.0f},
         {monitor, 9.0f, "V", 0.0f, 0.0f, "0.00 V", 0.0f, 0.0f}, // at the bottom

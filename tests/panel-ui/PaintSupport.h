@@ -1,12 +1,34 @@
 #pragma once
 
+#include "helpers/TaskTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 
 // Off-screen painting helpers for the headless view tests.
 namespace velto::test
 {
+
+/** The contrast ratio of two opaque colours, 1 (none) to 21 (black on white); text
+    reads well from 4.5 on.
+*/
+inline double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
 
 /** Paints a component and its children into a transparent ARGB image of its size. */
 inline juce::Image paintToImage (juce::Component& component)
@@ -41,16 +63,6 @@ inline bool hasColour (const juce::Image& image, juce::Colour colour)
     return !findPixels (image, [colour] (juce::Colour c)
                         { return c.getARGB() == colour.getARGB(); })
                 .isEmpty();
-}
-
-/** Runs the message loop until a condition holds or 5 s have passed; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (!condition() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
 }
 
 /** A mouse event on a component, for listeners called directly (no display needed). */

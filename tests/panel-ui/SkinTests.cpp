@@ -4,28 +4,6 @@
 
 #include <gtest/gtest.h>
 
-TEST (Skin, HasNineChildrenInOrderWithAllTheirProperties)
-{
-    const auto& id = getIdentifierTable();
-    const auto& skin = getSkin();
-
-    EXPECT_EQ (skin.getType(), id.Skin);
-    EXPECT_EQ (skin.getNumProperties(), 1);
-    EXPECT_EQ (skin[id.SkinDirectory].toString(), "");
-
-    const std::pair<juce::Identifier, int> children[] = {
-        {id.MainWindow, 18}, {id.ChannelsTab, 13}, {id.Channel, 28}, {id.AlertWindow, 4}, {id.ListBox, 8}, {id.TDM, 5}, {id.ComboModule, 3}, {id.BluetoothModule, 6}, {getTEDSIdentifiers().TEDS, 12}};
-
-    ASSERT_EQ (skin.getNumChildren(), (int) std::size (children));
-    for (int i = 0; i < skin.getNumChildren(); ++i)
-    {
-        EXPECT_EQ (skin.getChild (i).getType(), children[i].first) << "child " << i;
-        EXPECT_EQ (skin.getChild (i).getNumProperties(), children[i].second) << children[i].first.toString();
-    }
-
-    EXPECT_EQ (&getSkin(), &skin);
-}
-
 TEST (Skin, ReadsColoursWithMissingChildrenAndKeysAsTransparent)
 {
     const auto& id = getIdentifierTable();

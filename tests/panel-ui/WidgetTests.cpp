@@ -1,6 +1,8 @@
 #include "PaintSupport.h"
 
+#include "core/FastProgressBar.h"
 #include "core/IdentifierTable.h"
+#include "core/ThreadedTask.h"
 #include "ui/ExpandButton.h"
 #include "ui/MouseWatcher.h"
 #include "ui/MovingMouseTooltips.h"
@@ -197,5 +199,43 @@ TEST (MovingMouseTooltips, WindowOnlyWhileTheMouseMovesOverThePanel)
 
     tooltips.mouseEnter (velto::test::makeMouseEvent (button));
     EXPECT_NE (tooltips.getTooltipWindow(), nullptr);
+}
+
+//==============================================================================
+// The percentage reads on what it is drawn over: on the filled part (a full bar) and on
+// the track (an empty one), with light and with dark bar colours (the panel's light
+// scheme and the framework's dark one), at the contrast of well readable text.
+TEST (FastProgressBar, PercentageContrastsWithThePartItIsDrawnOver)
+{
+    struct Case
+    {
+        juce::uint32 track, fill;
+        double progress;
+    };
+
+    const Case cases[] = {
+        {0xffffffff, 0xff42a2c8, 0.0}, {0xffffffff, 0xff42a2c8, 1.0}, {0xff3b4248, 0xff1a2024, 0.0}, {0xff3b4248, 0xff1a2024, 1.0}};
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree state ("Task");
+        state.setProperty (ThreadedTask::runningProperty, true, nullptr);
+        FastProgressBar bar (state);
+        bar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (c.track));
+        bar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (c.fill));
+        bar.setSize (200, 22);
+        bar.setProgress (c.progress);
+
+        const auto image = velto::test::paintToImage (bar);
+        const juce::Colour under (c.progress > 0.5 ? c.fill : c.track);
+        double best = 1.0;
+
+        // The text's middle rows, clear of the bar's rounded ends.
+        for (int y = 6; y < 16; ++y)
+            for (int x = 30; x < 170; ++x)
+                best = juce::jmax (best, velto::test::contrastRatio (image.getPixelAt (x, y), under));
+
+        EXPECT_GE (best, 4.5) << std::hex << c.track << " " << c.fill << " " << c.progress;
+    }
 }
 } // namespace

@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
-namespace velto::cli
+namespace velto::session
 {
 
 //==============================================================================
@@ -130,22 +130,4 @@ juce::String ModuleSettingChecks::currentRangeName (int rangeIndex)
     }
 }
 
-//==============================================================================
-juce::Result ModuleSettingChecks::parseHeadphoneChannel (const juce::String& text, int& channel)
-{
-    if (text.equalsIgnoreCase ("left") || text.equalsIgnoreCase ("l"))
-        channel = 1;
-    else if (text.equalsIgnoreCase ("right") || text.equalsIgnoreCase ("r"))
-        channel = 2;
-    else
-        return juce::Result::fail ("Invalid channel parameter");
-
-    return juce::Result::ok();
-}
-
-juce::String ModuleSettingChecks::headphoneChannelName (int channel)
-{
-    return channel == 1 ? "left" : "right";
-}
-
-} // namespace velto::cli
+} // namespace velto::session

@@ -4,15 +4,15 @@
 
 #include <array>
 
-namespace velto::cli
+namespace velto::session
 {
 
 /** The value rules of the module settings and the texts that report a broken one.
 
-    The module commands check what a user typed with these, and the session-file
-    loader checks what a file holds with the same functions, so a value refused on
-    the command line never reaches a unit from a file either. Pure functions: no
-    VeltoAPI call, so the file checks can be exercised without a unit.
+    VeltoCLI's module commands check what a user typed with these, and both programs'
+    session-file loaders check what a file holds with the same functions, so a value
+    refused on the command line never reaches a unit from a file either, whichever
+    program loads it. Pure functions: no request, so the checks run without a unit.
 */
 struct ModuleSettingChecks
 {
@@ -67,15 +67,6 @@ struct ModuleSettingChecks
 
     /** "250 uA", "1.25 mA", "250 mA", "1.25 A", else "Unknown current range". */
     static juce::String currentRangeName (int rangeIndex);
-
-    //==============================================================================
-    // Headphone module
-
-    /** "left"/"l" give 1 and "right"/"r" give 2, ignoring case; else "Invalid channel parameter". */
-    static juce::Result parseHeadphoneChannel (const juce::String& text, int& channel);
-
-    /** "left" for 1, else "right". */
-    static juce::String headphoneChannelName (int channel);
 };
 
-} // namespace velto::cli
+} // namespace velto::session

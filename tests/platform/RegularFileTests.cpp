@@ -1,0 +1,102 @@
+#include "helpers/TempFolder.h"
+#include "platform/RegularFile.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using velto::test::TempFolder;
+
+namespace
+{
+int countEntries (const std::string& folder)
+{
+    int count = 0;
+
+    if (auto* listing = ::opendir (folder.c_str()))
+    {
+        while (const auto* entry = ::readdir (listing))
+            count += std::string (entry->d_name) != "." && std::string (entry->d_name) != ".." ? 1 : 0;
+
+        ::closedir (listing);
+    }
+
+    return count;
+}
+
+/** canCreateFileIn for a user who may not write the folder: nobody when this runs as root
+    (root may write anywhere), else the user itself, with the folder made read-only.
+*/
+bool canCreateFileAsOtherUser (const std::string& folder)
+{
+    if (::geteuid() != 0)
+    {
+        ::chmod (folder.c_str(), 0555);
+        std::string error;
+        const auto created = velto::canCreateFileIn (folder, error);
+        ::chmod (folder.c_str(), 0755);
+        return created;
+    }
+
+    const auto* nobody = ::getpwnam ("nobody");
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        if (nobody == nullptr || ::setgroups (0, nullptr) != 0 || ::setgid (nobody->pw_gid) != 0 || ::setuid (nobody->pw_uid) != 0)
+            ::_exit (2);
+
+        std::string error;
+        ::_exit (velto::canCreateFileIn (folder, error) ? 1 : 0);
+    }
+
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return !WIFEXITED (status) || WEXITSTATUS (status) != 0;
+}
+} // namespace
+
+// Whether a file can be made in a folder is found by making one, which then goes again:
+// a missing folder, a file in its place, a file system that takes no file (/proc, even
+// for root) and a folder of another user all say no, with the system's reason.
+TEST (RegularFile, CanCreateFileInTriesIt)
+{
+    TempFolder folder;
+    std::ofstream (folder / "file") << "not a folder";
+    ::chmod (folder.getPath().c_str(), 0755);
+
+    struct Case
+    {
+        std::string path;
+        bool expected;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        {folder.getPath(), true, ""},
+        {folder / "missing", false, "No such file or directory"},
+        {folder / "file", false, "Not a directory"},
+        {"/proc", false, nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        std::string error = "unchanged";
+        EXPECT_EQ (velto::canCreateFileIn (c.path, error), c.expected);
+
+        if (c.reason != nullptr)
+            EXPECT_EQ (error, c.reason);
+        else
+            EXPECT_FALSE (error.empty());
+    }
+
+    EXPECT_EQ (countEntries (folder.getPath()), 1) << "the check left a file behind";
+    EXPECT_FALSE (canCreateFileAsOtherUser (folder.getPath()));
+}
