@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 
-jobs=$(nproc)
+# Many tests mostly wait (on programs they start, on timers), so twice as many run as
+# there are cores.
+test_jobs=$((2 * $(nproc)))
 passed=0
 stage_times=()
 
@@ -27,7 +29,7 @@ run_tests()
 {
     local log="build/ctest-$1.log"
     mkdir -p build
-    ctest --preset "$1" -j "$jobs" 2>&1 | tee "$log"
+    ctest --preset "$1" -j "$test_jobs" 2>&1 | tee "$log"
     local count
     count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
     passed=$((passed + ${count:-0}))

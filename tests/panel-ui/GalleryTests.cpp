@@ -3,15 +3,16 @@
 #include "helpers/GuiTestSupport.h"
 
 #include "core/IdentifierTable.h"
-#include "ui/ChannelColours.h"
 #include "ui/ChannelComboLookAndFeel.h"
+#include "ui/ChannelComponent.h"
 #include "ui/CustomLookAndFeel.h"
 #include "ui/ExpandButton.h"
-#include "ui/MeterComponent.h"
 #include "ui/SVGButton.h"
 #include "ui/Skin.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -29,89 +30,13 @@ struct DefaultLook
     CustomLookAndFeel look;
 };
 
-//==============================================================================
-// A stand-in for a channel strip laid out as the skin says: name, meter, readout and
-// units combo on one 26-pixel row, or the meter alone when collapsed.
-struct StripPreview : public juce::Component
-{
-    StripPreview (const juce::String& stripName, int channelType, UnitLevel fullScale, float rangeTop, const juce::String& unitLabel)
-        : name (stripName),
-          meter (channelType, &readout),
-          labelColour (skinColour (getIdentifierTable().Channel, getChannelColourKeys (channelType).label))
-    {
-        for (auto option : buildMeterUnitOptions (fullScale))
-        {
-            units.addItem (option.label, option.itemId);
-            if (option.label == unitLabel)
-            {
-                option.rangeTop = makeUnitLevel (rangeTop, fullScale.unit);
-                meter.setUnitOption (option);
-                units.setSelectedId (option.itemId, juce::dontSendNotification);
-            }
-        }
-
-        readout.setJustificationType (juce::Justification::centredRight);
-        readout.setColour (juce::Label::textColourId, labelColour);
-        units.setLookAndFeel (&unitsLook);
-        addAndMakeVisible (readout);
-        addAndMakeVisible (meter);
-        if (units.getNumItems() > 1)
-            addAndMakeVisible (units);
-    }
-
-    ~StripPreview() override { units.setLookAndFeel (nullptr); }
-
-    void setExpanded (bool shouldExpand)
-    {
-        expanded = shouldExpand;
-        meter.setShowTicks (expanded);
-        readout.setVisible (expanded);
-        units.setVisible (expanded && units.getNumItems() > 1);
-        resized();
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto& id = getIdentifierTable();
-        g.fillAll (skinColour (id.Channel, highlighted ? id.HighlightColor : id.BackgroundColor));
-        if (expanded)
-        {
-            g.setColour (labelColour);
-            g.setFont (juce::Font (14.0f, juce::Font::bold));
-            g.drawText (name, juce::Rectangle<int> (12, 0, 110, getHeight()), juce::Justification::centredLeft, true);
-        }
-    }
-
-    void resized() override
-    {
-        if (!expanded)
-        {
-            meter.setBounds (getLocalBounds());
-            return;
-        }
-
-        const auto meterX = 4 + 110 + 12;
-        const auto meterY = getHeight() - 4 - 18;
-        readout.setBounds (getWidth() - 100 - 25, meterY + (18 - 24) / 2, 100, 24);
-        readout.setFont (juce::Font (0.8f * 24.0f));
-        units.setBounds (readout.getRight(), readout.getY(), 20, readout.getHeight());
-        meter.setBounds (meterX, meterY, readout.getX() - meterX - 5, 18);
-    }
-
-    juce::String name;
-    juce::Label readout;
-    juce::ComboBox units;
-    ChannelUnitsComboLookAndFeel unitsLook;
-    MeterComponent meter;
-    juce::Colour labelColour;
-    bool expanded = true, highlighted = false;
-};
-
 struct Gallery : public juce::Component
 {
     void paint (juce::Graphics& g) override { g.fillAll (skinColour (getIdentifierTable().ChannelsTab, getIdentifierTable().BackgroundColor)); }
 };
 
+// The shipped strips of each family, in each unit, open and closed, with and without
+// mean squares: their readouts and the picture for review by eye.
 TEST (Gallery, MetersOfEveryFamilyAndUnit)
 {
     DefaultLook look;
@@ -119,39 +44,69 @@ TEST (Gallery, MetersOfEveryFamilyAndUnit)
     const auto amplifier = makeUnitLevel (13.5f, MeasurementUnit::volt());
     const auto digital = makeUnitLevel (1.0f, MeasurementUnit::dimensionless());
     const auto current = makeUnitLevel (0.177f, MeasurementUnit::ampere());
+    const auto& id = getIdentifierTable();
 
     struct Row
     {
-        std::unique_ptr<StripPreview> strip;
-        float peak, rms;
-        bool meanSquare, expanded = true, highlighted = false;
+        const char* name;
+        int channelType;
+        UnitLevel fullScale;
+        float rangeTop;
+        const char* units;
+        double peak, rms; // fractions of full scale; no mean square when rms is 0
+        bool expanded;
+        const char* readout; // empty: a closed strip shows none
     };
 
-    std::vector<Row> rows;
-    rows.push_back ({std::make_unique<StripPreview> ("MIC IN 1", 3, micVolts, 9.0f, "V"), 0.62f, 0, false});
-    rows.push_back ({std::make_unique<StripPreview> ("MIC IN 2", 3, micVolts, 9.0f, "dBV"), 0.5f, 0.2f, true});
-    rows.push_back ({std::make_unique<StripPreview> ("AMP/SPKR OUT 1", 11, amplifier, 14.0f, "dBu"), 0.35f, 0, false, true, true});
-    rows.push_back ({std::make_unique<StripPreview> ("HEADPHONE IMON", 11, current, 0.18f, "mA"), 1.0f, 0, false});
-    rows.push_back ({std::make_unique<StripPreview> ("MIKEY IN 1", 1, digital, 1.0f, "dBFS"), 0.9f, 0.3f, true});
-    rows.push_back ({std::make_unique<StripPreview> ("MIKEY IN 2", 1, digital, 1.0f, "dBFS"), 0.0f, 0, false});
-    rows.push_back ({std::make_unique<StripPreview> ("MIKEY OUT 1", 7, digital, 1.0f, "%"), 0.42f, 0, false});
-    rows.push_back ({std::make_unique<StripPreview> ("MIKEY OUT 2", 7, digital, 1.0f, "dBFS"), 0.7f, 0.25f, true, false});
-    rows.push_back ({std::make_unique<StripPreview> ("LINE OUT 1", 11, micVolts, 9.0f, "dBFS"), 0.05f, 0.0f, false, false});
+    const Row rows[] = {
+        {"MIC IN 1", 3, micVolts, 9.0f, "V", 0.62f, 0.0f, true, "5.43 V"},
+        {"MIC IN 2", 3, micVolts, 9.0f, "dBV", 0.5f, 0.2f, true, "4.86 dBV"},
+        {"AMP/SPKR OUT 1", 11, amplifier, 14.0f, "dBu", 0.35f, 0.0f, true, "15.70 dBu"},
+        {"HEADPHONE IMON", 11, current, 0.18f, "mA", 1.0f, 0.0f, true, "177 mA"},
+        {"MIKEY IN 1", 1, digital, 1.0f, "dBFS", 0.9f, 0.3f, true, "-7.46 dBFS"},
+        {"MIKEY IN 2", 1, digital, 1.0f, "dBFS", 0.0f, 0.0f, true, "--- dBFS"},
+        {"MIKEY OUT 1", 7, digital, 1.0f, "%", 0.42f, 0.0f, true, "42.0 %"},
+        {"MIKEY OUT 2", 7, digital, 1.0f, "dBFS", 0.7f, 0.25f, false, ""},
+        {"LINE OUT 1", 11, micVolts, 9.0f, "dBFS", 0.05f, 0.0f, false, ""},
+    };
 
     Gallery gallery;
-    gallery.setSize (760, 10 + (int) rows.size() * 32);
+    gallery.setSize (760, 10 + (int) std::size (rows) * 32);
+    juce::OwnedArray<ChannelComponent> strips;
     auto y = 8;
-    for (auto& row : rows)
+
+    for (const auto& row : rows)
     {
-        gallery.addAndMakeVisible (*row.strip);
-        row.strip->highlighted = row.highlighted;
-        row.strip->setBounds (5, y, gallery.getWidth() - 10, 26);
-        row.strip->setExpanded (row.expanded);
-        row.strip->meter.setReadings (row.peak, row.rms, row.meanSquare);
+        juce::ValueTree ui (id.Input);
+        ui.setProperty (id.MeterUnits, row.units, nullptr);
+        gallery.addAndMakeVisible (strips.add (new ChannelComponent ({0, 0, 0}, row.channelType, juce::ValueTree (id.Input), ui, row.fullScale,
+                                                                     makeUnitLevel (row.rangeTop, row.fullScale.unit), row.name, nullptr)));
+    }
+
+    // One name column for all, as the channels tab lays them out.
+    float nameWidth = 0.0f;
+    for (auto* strip : strips)
+        nameWidth = juce::jmax (nameWidth, strip->getNameWidth());
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        const auto& row = rows[i];
+        auto* strip = strips[(int) i];
+        strip->setNameWidth (nameWidth);
+        strip->setExpanded (row.expanded);
+        strip->setBounds (5, y, gallery.getWidth() - 10, row.expanded ? 26 : 10);
+        strip->setLevels ((juce::int32) std::lround (row.peak * 2147483647.0), (juce::uint64) (row.rms * row.rms * std::ldexp (1.0, 63)), row.rms > 0.0);
         y += 32;
     }
 
-    EXPECT_EQ (rows[3].strip->readout.getText(), "177 mA");
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        if (rows[i].expanded)
+        {
+            EXPECT_EQ (strips[(int) i]->getReadout().getText(), rows[i].readout) << rows[i].name;
+        }
+    }
+
     EXPECT_TRUE (velto::test::writeSnapshot (gallery, "panel-ui/meters.png").existsAsFile());
 }
 
