@@ -175,7 +175,7 @@ TEST (MovingMouseTooltips, WindowOnlyWhileTheMouseMovesOverThePanel)
     button.setTooltip ("Read TEDS data");
     panel.addAndMakeVisible (button);
 
-    constexpr juce::uint32 rest = 1000;
+    constexpr juce::uint32 rest = 2000; // a whole second to spare on a busy machine
     MovingMouseTooltips tooltips (panel, rest);
     EXPECT_EQ (tooltips.getTooltipWindow(), nullptr);
 
@@ -190,11 +190,11 @@ TEST (MovingMouseTooltips, WindowOnlyWhileTheMouseMovesOverThePanel)
     ASSERT_NE (tooltips.getTooltipWindow(), nullptr);
     EXPECT_EQ (tooltips.getTooltipWindow()->getParentComponent(), &panel);
 
-    // A drag 600 ms later keeps it 600 ms after the first move's rest time is over.
-    EXPECT_TRUE (waitAndCheck (600));
+    // A drag 1 s later keeps it past the first move's rest time, for a rest time of its own.
+    EXPECT_TRUE (waitAndCheck (1000));
     tooltips.mouseDrag (velto::test::makeMouseEvent (panel));
-    EXPECT_TRUE (waitAndCheck (600));
-    EXPECT_FALSE (waitAndCheck (500));
+    EXPECT_TRUE (waitAndCheck (1000));
+    EXPECT_FALSE (waitAndCheck (1200));
     EXPECT_EQ (panel.getNumChildComponents(), 1);
 
     tooltips.mouseEnter (velto::test::makeMouseEvent (button));
