@@ -117,20 +117,10 @@ ProcessOutcome runProcess (const std::string& program,
         ::dup2 (outPipe[1], STDOUT_FILENO);
         ::dup2 (errPipe[1], STDERR_FILENO);
 
-        for (const auto& [name, value] : environment)
-            ::setenv (name.c_str(), value.c_str(), 1);
-
         if (!workingFolder.empty() && ::chdir (workingFolder.c_str()) != 0)
             ::_exit (127);
 
-        std::vector<char*> argv{const_cast<char*> (program.c_str())};
-
-        for (const auto& argument : arguments)
-            argv.push_back (const_cast<char*> (argument.c_str()));
-
-        argv.push_back (nullptr);
-        ::execv (program.c_str(), argv.data());
-        ::_exit (127);
+        execProgram (program, arguments, environment);
     }
 
     ::close (outPipe[1]);
@@ -217,6 +207,23 @@ ProcessOutcome runProcess (const std::string& program,
                       << outcome.standardError;
 
     return outcome;
+}
+
+void execProgram (const std::string& program,
+                  const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& environment)
+{
+    for (const auto& [name, value] : environment)
+        ::setenv (name.c_str(), value.c_str(), 1);
+
+    std::vector<char*> argv{const_cast<char*> (program.c_str())};
+
+    for (const auto& argument : arguments)
+        argv.push_back (const_cast<char*> (argument.c_str()));
+
+    argv.push_back (nullptr);
+    ::execv (program.c_str(), argv.data());
+    ::_exit (127);
 }
 
 } // namespace velto::test

@@ -38,4 +38,11 @@ ProcessOutcome runProcess (const std::string& program,
                            const std::string& workingFolder = {},
                            int timeLimitMs = defaultProcessTimeLimitMs);
 
+/** In a forked child: adds the environment variables and replaces the child with the
+    program; ends the child with 127 when the program cannot be started.
+*/
+[[noreturn]] void execProgram (const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment);
+
 } // namespace velto::test

@@ -1,5 +1,7 @@
 #include "ProgramProcess.h"
 
+#include "ProcessRunner.h"
+
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -28,16 +30,7 @@ ProgramProcess::ProgramProcess (const std::string& program,
         ::dup2 (output, STDOUT_FILENO);
         ::dup2 (output, STDERR_FILENO);
 
-        for (const auto& [name, value] : environment)
-            ::setenv (name.c_str(), value.c_str(), 1);
-
-        std::vector<char*> argv{const_cast<char*> (program.c_str())};
-        for (const auto& argument : arguments)
-            argv.push_back (const_cast<char*> (argument.c_str()));
-        argv.push_back (nullptr);
-
-        ::execv (program.c_str(), argv.data());
-        ::_exit (127);
+        execProgram (program, arguments, environment);
     }
 
     if (pid > 0)
