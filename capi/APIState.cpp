@@ -47,10 +47,10 @@ namespace
     {
         static bool registered = false;
 
-        if (! registered)
+        if (!registered)
             registered = std::atexit (destroyCurrentStateAtExit) == 0;
     }
-}
+} // namespace
 
 //==============================================================================
 APIState::APIState()
@@ -84,8 +84,7 @@ void APIState::createModuleAPIs()
         keepResult (read);
 
     for (int slot = 0; slot < types.size(); ++slot)
-        moduleAPIs.add (createModuleAPI (types[slot], unit, &lastError, static_cast<juce::uint8> (slot),
-                                         &changeNotifier.changed)
+        moduleAPIs.add (createModuleAPI (types[slot], unit, &lastError, static_cast<juce::uint8> (slot), &changeNotifier.changed)
                             .release());
 }
 

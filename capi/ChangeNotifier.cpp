@@ -9,7 +9,7 @@ namespace velto::api
 
 ChangeNotifier::~ChangeNotifier()
 {
-    if (! changed)
+    if (!changed)
         return;
 
     if (delayMs > 0)

@@ -24,15 +24,15 @@ namespace
     // COMBO_REGISTERS_1_2 spans two registers and CURRENT_REGISTER_FLAG is set by
     // clearing its whole register: both are handled apart from this table.
     constexpr ComboField comboFields[] = {
-        { COMBO_REGISTER_0,          0, 0,  0xFFFF, false },
-        { AUX_OUTPUT,                3, 8,  0x00FF, true },
-        { AUX_INPUT,                 3, 0,  0x00FF, false },
-        { DC5V_POWER_ENABLED,        4, 15, 0x0001, true },
-        { VARIABLE_DC_POWER_ENABLED, 4, 14, 0x0001, true },
-        { TARGET_MILLIVOLTS,         4, 0,  0x1FFF, true },
-        { COMBO_REGISTER_5,          5, 0,  0x1FFF, false },
-        { DC_CURRENT_RANGE,          6, 12, 0x000F, true },
-        { CURRENT_REGISTER_FLAG,     7, 0,  0x8000, false },
+        {COMBO_REGISTER_0, 0, 0, 0xFFFF, false},
+        {AUX_OUTPUT, 3, 8, 0x00FF, true},
+        {AUX_INPUT, 3, 0, 0x00FF, false},
+        {DC5V_POWER_ENABLED, 4, 15, 0x0001, true},
+        {VARIABLE_DC_POWER_ENABLED, 4, 14, 0x0001, true},
+        {TARGET_MILLIVOLTS, 4, 0, 0x1FFF, true},
+        {COMBO_REGISTER_5, 5, 0, 0x1FFF, false},
+        {DC_CURRENT_RANGE, 6, 12, 0x000F, true},
+        {CURRENT_REGISTER_FLAG, 7, 0, 0x8000, false},
     };
 
     const ComboField* findField (int parameterId) noexcept
@@ -50,7 +50,7 @@ namespace
     constexpr int minTargetMillivolts = 600, maxTargetMillivolts = 5000;
 
     int rangeOf (juce::uint16 thresholdWord) noexcept { return thresholdWord >> 12; }
-}
+} // namespace
 
 ComboModuleAPI::ComboModuleAPI (UnitPtr unitToUse, juce::String* lastErrorText, juce::uint8 slotIndex, bool* changedFlag)
     : ModuleAPI (std::move (unitToUse), lastErrorText, slotIndex, changedFlag)
@@ -61,11 +61,16 @@ double ComboModuleAPI::getCurrentStep (int rangeIndex) noexcept
 {
     switch (rangeIndex)
     {
-        case 0: return 6.25e-8;
-        case 1: return 3.125e-7;
-        case 2: return 6.25e-5;
-        case 3: return 3.125e-4;
-        default: return 0.0;
+        case 0:
+            return 6.25e-8;
+        case 1:
+            return 3.125e-7;
+        case 2:
+            return 6.25e-5;
+        case 3:
+            return 3.125e-4;
+        default:
+            return 0.0;
     }
 }
 
@@ -88,7 +93,7 @@ int ComboModuleAPI::getModuleIntParameter (int parameterId, int* value)
     {
         juce::uint16 high = 0, low = 0;
 
-        if (! readRegister (serialHighRegister, high) || ! readRegister (serialLowRegister, low))
+        if (!readRegister (serialHighRegister, high) || !readRegister (serialLowRegister, low))
             return QVM_ERROR_INVALID_PARAMETER;
 
         *value = static_cast<int> ((static_cast<juce::uint32> (high) << 16) | low);
@@ -102,7 +107,7 @@ int ComboModuleAPI::getModuleIntParameter (int parameterId, int* value)
 
     juce::uint16 word = 0;
 
-    if (! readRegister (field->registerIndex, word))
+    if (!readRegister (field->registerIndex, word))
         return QVM_ERROR_INVALID_PARAMETER;
 
     *value = (word >> field->shift) & field->mask;
@@ -114,7 +119,7 @@ int ComboModuleAPI::setModuleIntParameter (int parameterId, int value)
     if (parameterId == QVMParameter::CURRENT_REGISTER_FLAG)
     {
         // Clearing the whole register restarts the current measurement, whatever the value.
-        if (! writeRegister (currentRegister, 0))
+        if (!writeRegister (currentRegister, 0))
             return QVM_ERROR_INVALID_PARAMETER;
 
         markChanged();
@@ -123,7 +128,7 @@ int ComboModuleAPI::setModuleIntParameter (int parameterId, int value)
 
     const auto* field = findField (parameterId);
 
-    if (field == nullptr || ! field->settable)
+    if (field == nullptr || !field->settable)
         return QVM_ERROR_INVALID_PARAMETER;
 
     if (parameterId == QVMParameter::TARGET_MILLIVOLTS)
@@ -153,7 +158,7 @@ int ComboModuleAPI::getModuleDoubleParameter (int parameterId, double* value)
 
     juce::uint16 threshold = 0;
 
-    if (! readRegister (thresholdRegister, threshold))
+    if (!readRegister (thresholdRegister, threshold))
         return QVM_ERROR_INVALID_PARAMETER;
 
     const double step = getCurrentStep (rangeOf (threshold));
@@ -166,7 +171,7 @@ int ComboModuleAPI::getModuleDoubleParameter (int parameterId, double* value)
 
     juce::uint16 current = 0;
 
-    if (! readRegister (currentRegister, current))
+    if (!readRegister (currentRegister, current))
         return QVM_ERROR_INVALID_PARAMETER;
 
     *value = (current & countMask) * step;
@@ -179,7 +184,7 @@ int ComboModuleAPI::setModuleDoubleParameter (int parameterId, double value)
         return QVM_ERROR_INVALID_PARAMETER;
 
     // A negative or non-finite threshold has no count; refuse it before touching the unit.
-    if (! std::isfinite (value) || value < 0.0)
+    if (!std::isfinite (value) || value < 0.0)
         return QVM_ERROR_INVALID_PARAMETER;
 
     // The count depends on the range in the same register, so both are read and

@@ -8,7 +8,7 @@ namespace velto::api
 namespace
 {
     bool isSelectableClockSource (int value) noexcept { return value >= 1 && value <= 4; }
-}
+} // namespace
 
 DeviceParameters::DeviceParameters (UnitPtr unitToUse, juce::String* lastErrorText, ChangeNotifier* notifier)
     : unit (std::move (unitToUse)), lastError (lastErrorText), changeNotifier (notifier)
@@ -22,7 +22,7 @@ int DeviceParameters::setIntParameter (int parameterId, int value)
     if (parameterId == QVMParameter::ClockSource)
     {
         // The word clock (5) of a ZTQ unit is not offered here.
-        if (! isSelectableClockSource (value))
+        if (!isSelectableClockSource (value))
             return QVM_ERROR_INVALID_PARAMETER;
 
         if (unit == nullptr)

@@ -16,7 +16,7 @@ namespace
     {
         return kind >= 0 && kind < 32 && ((outputGainKindMask >> kind) & 1) != 0;
     }
-}
+} // namespace
 
 QVMXUInterfaceWindows::ModuleChannel findInput (const QVMXUInterfaceWindows& unit, int channel)
 {

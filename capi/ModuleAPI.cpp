@@ -91,10 +91,16 @@ std::unique_ptr<ModuleAPI> createModuleAPI (int typeCode, UnitPtr unit, juce::St
 
     switch (type)
     {
-        case 1: case 2: case 4: case 8: case 12: case 13:
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 12:
+        case 13:
             return std::make_unique<AnalogModuleAPI> (std::move (unit), lastError, slot, changed, type);
 
-        case 6: case 11:
+        case 6:
+        case 11:
             return std::make_unique<TModuleAPI> (std::move (unit), lastError, slot, changed);
 
         case 7:

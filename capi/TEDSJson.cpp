@@ -47,7 +47,7 @@ namespace
         object->setProperty (ids.Properties, properties);
         return object;
     }
-}
+} // namespace
 
 juce::String tedsTreeToJson (const juce::ValueTree& tedsTree)
 {

@@ -21,16 +21,16 @@ namespace
     using namespace QVMParameter;
 
     constexpr TField tFields[] = {
-        { BitsPerWord,      false, 0,  0x03 },
-        { BitsPerFrame,     false, 2,  0x03 },
-        { PhaseDelay,       false, 4,  0x01 },
-        { SCLK_POL,         false, 5,  0x01 },
-        { ShiftEnabled,     false, 7,  0x01 },
-        { CLOCK_SINK,       false, 9,  0x01 },
-        { ShiftBits,        false, 12, 0x07 },
-        { LogicLevelToggle, false, 15, 0x01 },
-        { POSITION,         true,  0,  0xFF },
-        { WIDTH,            true,  8,  0xFF },
+        {BitsPerWord, false, 0, 0x03},
+        {BitsPerFrame, false, 2, 0x03},
+        {PhaseDelay, false, 4, 0x01},
+        {SCLK_POL, false, 5, 0x01},
+        {ShiftEnabled, false, 7, 0x01},
+        {CLOCK_SINK, false, 9, 0x01},
+        {ShiftBits, false, 12, 0x07},
+        {LogicLevelToggle, false, 15, 0x01},
+        {POSITION, true, 0, 0xFF},
+        {WIDTH, true, 8, 0xFF},
     };
 
     const TField* findField (int parameterId) noexcept
@@ -43,8 +43,8 @@ namespace
     }
 
     // Word-length and frame-length codes and the sizes they stand for; code 0 means none.
-    constexpr int bitsPerWordByCode[] = { 0, 0, 24, 32 };
-    constexpr int bitsPerFrameByCode[] = { 0, 64, 128, 256 };
+    constexpr int bitsPerWordByCode[] = {0, 0, 24, 32};
+    constexpr int bitsPerFrameByCode[] = {0, 64, 128, 256};
 
     int codeOf (const int (&sizes)[4], int size) noexcept
     {
@@ -54,7 +54,7 @@ namespace
 
         return -1;
     }
-}
+} // namespace
 
 TModuleAPI::TModuleAPI (UnitPtr unitToUse, juce::String* lastErrorText, juce::uint8 slotIndex, bool* changedFlag)
     : ModuleAPI (std::move (unitToUse), lastErrorText, slotIndex, changedFlag)
@@ -95,9 +95,9 @@ void TModuleAPI::writeBack()
 
 bool TModuleAPI::load()
 {
-    if (! loaded)
+    if (!loaded)
         loaded = unit->getModuleRegister (slot, controlRegisterIndex, controlRegister).wasOk()
-              && unit->getModuleRegister (slot, fsyncRegisterIndex, fsyncRegister).wasOk();
+                 && unit->getModuleRegister (slot, fsyncRegisterIndex, fsyncRegister).wasOk();
 
     return loaded;
 }
@@ -106,7 +106,7 @@ int TModuleAPI::getModuleIntParameter (int parameterId, int* value)
 {
     *value = 0;
 
-    if (! load())
+    if (!load())
         return QVM_ERROR_USB_COMMAND_FAILED;
 
     if (parameterId == QVMParameter::TDMRegister0)
@@ -153,7 +153,7 @@ int TModuleAPI::getModuleIntParameter (int parameterId, int* value)
 
 int TModuleAPI::setModuleIntParameter (int parameterId, int value)
 {
-    if (! load())
+    if (!load())
         return QVM_ERROR_USB_COMMAND_FAILED;
 
     const auto* field = findField (parameterId);

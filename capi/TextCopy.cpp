@@ -11,7 +11,7 @@ namespace
     {
         return (static_cast<unsigned char> (c) & 0xC0) == 0x80;
     }
-}
+} // namespace
 
 size_t copyUtf8Text (const std::string& text, char* buffer, size_t bufferSize) noexcept
 {

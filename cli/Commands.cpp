@@ -19,15 +19,15 @@ namespace
     template <typename VerbType>
     Command makeCommand (const char* label, int helpPosition, bool isDefault = false)
     {
-        return { label, helpPosition, isDefault, [] (Library::Ptr library, const juce::ArgumentList& arguments) -> std::unique_ptr<Verb>
-                 { return std::make_unique<VerbType> (std::move (library), arguments); } };
+        return {label, helpPosition, isDefault, [] (Library::Ptr library, const juce::ArgumentList& arguments) -> std::unique_ptr<Verb>
+                { return std::make_unique<VerbType> (std::move (library), arguments); }};
     }
 } // namespace
 
 const std::vector<Command>& getCommands()
 {
     // Registration order decides the dispatcher's command list; helpPosition the help list.
-    static const std::vector<Command> commands {
+    static const std::vector<Command> commands{
         makeCommand<HelpVerb> ("help", 0, true),
         makeCommand<ConfigVerb> ("config", 3),
         makeCommand<MicVerb> ("mic", 1),
@@ -48,7 +48,8 @@ std::vector<std::unique_ptr<Verb>> createVerbsInHelpOrder (Library::Ptr library,
     for (const auto& command : getCommands())
         ordered.push_back (&command);
 
-    std::stable_sort (ordered.begin(), ordered.end(), [] (auto* a, auto* b) { return a->helpPosition < b->helpPosition; });
+    std::stable_sort (ordered.begin(), ordered.end(), [] (auto* a, auto* b)
+                      { return a->helpPosition < b->helpPosition; });
 
     std::vector<std::unique_ptr<Verb>> verbs;
 

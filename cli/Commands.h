@@ -14,9 +14,9 @@ struct Command
 {
     using Factory = std::function<std::unique_ptr<Verb> (Library::Ptr, const juce::ArgumentList&)>;
 
-    juce::String label;    /**< names the registration; never printed */
-    int helpPosition;      /**< place in the help list, which has an order of its own */
-    bool isDefault;        /**< runs when no command word matches (help) */
+    juce::String label; /**< names the registration; never printed */
+    int helpPosition;   /**< place in the help list, which has an order of its own */
+    bool isDefault;     /**< runs when no command word matches (help) */
     Factory create;
 };
 

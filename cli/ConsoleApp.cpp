@@ -3,8 +3,8 @@
 #include "Commands.h"
 #include "Verb.h"
 
-#include "session/StrictUTF8.h"
 #include "VeltoVersion.h"
+#include "session/StrictUTF8.h"
 
 #include <cstring>
 
@@ -110,7 +110,7 @@ int runConsoleApp (const juce::ArgumentList& arguments, Library::Ptr library)
 
     for (const auto& command : getCommands())
     {
-        juce::ConsoleApplication::Command registration {
+        juce::ConsoleApplication::Command registration{
             getCommandOption (command, library),
             command.label,
             command.label,
@@ -119,8 +119,7 @@ int runConsoleApp (const juce::ArgumentList& arguments, Library::Ptr library)
             {
                 if (command.create (library, args)->run().failed())
                     exitCode = exitFailure;
-            }
-        };
+            }};
 
         if (command.isDefault)
             app.addDefaultCommand (std::move (registration));

@@ -40,39 +40,45 @@ namespace
 } // namespace
 
 DeviceVerb::DeviceVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : Verb (std::move (libraryToUse), { "device", "qvm", "unit", "i2c" }, "Device-level configuration", commandArguments, createOptions (*this), true)
+    : Verb (std::move (libraryToUse), {"device", "qvm", "unit", "i2c"}, "Device-level configuration", commandArguments, createOptions (*this), true)
 {
 }
 
 Verb::OptionList DeviceVerb::createOptions (DeviceVerb& verb)
 {
     const auto& ids = getIdentifiers();
-    const auto storeI2C = [&verb] (const Option& o) { return verb.storeI2CSetting (o); };
+    const auto storeI2C = [&verb] (const Option& o)
+    { return verb.storeI2CSetting (o); };
 
-    Option clock (ids.ClockSource, "Clock source", "Set the audio clock source", "=<internal|usb>", OptionType::Text, { "--clock", "--clock-source", "--audio-clock" });
-    clock.validate = [&verb] (const juce::String& text) { return verb.validateClockName (text); };
-    clock.query = [&verb] (const Option&) { return verb.queryClock(); };
-    clock.apply = [&verb] (const Option& o) { return verb.applyClock (o); };
+    Option clock (ids.ClockSource, "Clock source", "Set the audio clock source", "=<internal|usb>", OptionType::Text, {"--clock", "--clock-source", "--audio-clock"});
+    clock.validate = [&verb] (const juce::String& text)
+    { return verb.validateClockName (text); };
+    clock.query = [&verb] (const Option&)
+    { return verb.queryClock(); };
+    clock.apply = [&verb] (const Option& o)
+    { return verb.applyClock (o); };
 
-    Option calibration (ids.DeviceCalibrationSignal, "Device calibration signal", "Enable or disable device calibration signal", "[=<on|off>]", OptionType::Boolean, { "--cal", "--calibrate", "--calibration" });
+    Option calibration (ids.DeviceCalibrationSignal, "Device calibration signal", "Enable or disable device calibration signal", "[=<on|off>]", OptionType::Boolean, {"--cal", "--calibrate", "--calibration"});
     calibration.validate = validateBoolean;
-    calibration.query = [&verb] (const Option&) { return verb.queryCalibration(); };
-    calibration.apply = [&verb] (const Option& o) { return verb.applyCalibration (o); };
+    calibration.query = [&verb] (const Option&)
+    { return verb.queryCalibration(); };
+    calibration.apply = [&verb] (const Option& o)
+    { return verb.applyCalibration (o); };
     calibration.hidden = true;
 
-    Option select (ids.I2CModuleSelect, "I2C select", "Set I2C SDA selector", "=<0|1>", OptionType::Integer, { "--i2c-select", "--i2c-selector", "--module-select", "--module" });
-    Option address (ids.I2CAddress, "I2C address", "Set I2C address", "=address", OptionType::Hex, { "--address" });
-    Option register16 (ids.I2CRegister16, "I2C register address", "Set 16-bit I2C register address", "=address", OptionType::Hex, { "--register16" });
-    Option reg (ids.I2CRegister, "I2C register address", "Set I2C register address", "=register", OptionType::Hex, { "--register" });
-    Option addressSize (ids.I2CAddressLengthBytes, "I2C address size", "I2C register address size in bytes", "=bytes", OptionType::Integer, { "--address-size" });
+    Option select (ids.I2CModuleSelect, "I2C select", "Set I2C SDA selector", "=<0|1>", OptionType::Integer, {"--i2c-select", "--i2c-selector", "--module-select", "--module"});
+    Option address (ids.I2CAddress, "I2C address", "Set I2C address", "=address", OptionType::Hex, {"--address"});
+    Option register16 (ids.I2CRegister16, "I2C register address", "Set 16-bit I2C register address", "=address", OptionType::Hex, {"--register16"});
+    Option reg (ids.I2CRegister, "I2C register address", "Set I2C register address", "=register", OptionType::Hex, {"--register"});
+    Option addressSize (ids.I2CAddressLengthBytes, "I2C address size", "I2C register address size in bytes", "=bytes", OptionType::Integer, {"--address-size"});
     addressSize.validate = [] (const juce::String& text)
     {
         const auto size = readInteger (text);
         return size == 1 || size == 2 ? juce::Result::ok() : juce::Result::fail ("Invalid I2C address size");
     };
-    Option value (ids.I2CValue, "I2C write value", "Write I2C register value", "=value", OptionType::Hex, { "--value" });
+    Option value (ids.I2CValue, "I2C write value", "Write I2C register value", "=value", OptionType::Hex, {"--value"});
 
-    OptionList i2cOptions { select, address, register16, reg, addressSize, value };
+    OptionList i2cOptions{select, address, register16, reg, addressSize, value};
 
     for (auto& option : i2cOptions)
     {
@@ -83,11 +89,13 @@ Verb::OptionList DeviceVerb::createOptions (DeviceVerb& verb)
             option.validate = validateI2CHex;
     }
 
-    Option wasapi (ids.WASAPIEnabled, "WASAPI", "Enable or disable WASAPI", "=<on|off>", OptionType::Boolean, { "--wasapi", "--windows-audio" });
-    wasapi.query = [&verb] (const Option&) { return verb.queryWASAPI(); };
-    wasapi.apply = [&verb] (const Option& o) { return verb.applyWASAPI (o); };
+    Option wasapi (ids.WASAPIEnabled, "WASAPI", "Enable or disable WASAPI", "=<on|off>", OptionType::Boolean, {"--wasapi", "--windows-audio"});
+    wasapi.query = [&verb] (const Option&)
+    { return verb.queryWASAPI(); };
+    wasapi.apply = [&verb] (const Option& o)
+    { return verb.applyWASAPI (o); };
 
-    OptionList options { clock, calibration };
+    OptionList options{clock, calibration};
     options.insert (options.end(), i2cOptions.begin(), i2cOptions.end());
     options.push_back (wasapi);
     return options;
@@ -123,11 +131,16 @@ juce::String DeviceVerb::clockName (Library& library, int clockCode)
 {
     switch (clockCode)
     {
-        case clockInternal: return "internal";
-        case clockUSB: return "USB";
-        case clockCenterModule: return "center module";
-        case clockOuterModule: return library.QVM_hasTModule (1) != 0 ? "TDM" : "outer module";
-        default: return "unknown";
+        case clockInternal:
+            return "internal";
+        case clockUSB:
+            return "USB";
+        case clockCenterModule:
+            return "center module";
+        case clockOuterModule:
+            return library.QVM_hasTModule (1) != 0 ? "TDM" : "outer module";
+        default:
+            return "unknown";
     }
 }
 
@@ -238,7 +251,7 @@ juce::Result DeviceVerb::runI2CTransaction()
 
     auto& api = getLibrary();
 
-    if (! i2cValueGiven)
+    if (!i2cValueGiven)
     {
         if (api.ZTQ_readI2C (i2cModuleSelect, i2cAddress, i2cRegister, i2cAddressSize, &i2cValue) != 0)
             return printedFailure ("I2C read failed");

@@ -42,7 +42,7 @@ private:
     juce::Result storeI2CSetting (const Option& option);
     juce::Result runI2CTransaction();
 
-    juce::StringArray clockNames { "internal", "usb", "tdm" };
+    juce::StringArray clockNames{"internal", "usb", "tdm"};
     int32_t i2cModuleSelect = -1;
     int32_t i2cAddress = -1;
     int32_t i2cRegister = -1;

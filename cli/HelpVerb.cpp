@@ -11,7 +11,7 @@ namespace
 }
 
 HelpVerb::HelpVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : Verb (std::move (libraryToUse), { "help", "?", "-?", "/?" }, "Show more information about a command", commandArguments, {}, false)
+    : Verb (std::move (libraryToUse), {"help", "?", "-?", "/?"}, "Show more information about a command", commandArguments, {}, false)
 {
 }
 

@@ -76,8 +76,7 @@ namespace
             "ZTQAnalogInputMode",
             "ZTQAnalogOutputMode",
             "ZTQChannel",
-            "ZTQStatus"
-        };
+            "ZTQStatus"};
     }
 } // namespace
 

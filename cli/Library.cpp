@@ -42,10 +42,10 @@ bool Library::tryLoading (const juce::File& candidate, const juce::File& searchR
 {
     libraryHandle.close();
 
-    if (! isSafeCandidate (candidate, searchRoot))
+    if (!isSafeCandidate (candidate, searchRoot))
         return false;
 
-    if (! libraryHandle.open (candidate.getFullPathName()))
+    if (!libraryHandle.open (candidate.getFullPathName()))
         return false;
 
     libraryFile = candidate;
@@ -59,7 +59,7 @@ bool Library::loadFirstUsableCandidate()
 
     for (const auto& root : searchPaths.installRoots)
     {
-        if (! root.isDirectory())
+        if (!root.isDirectory())
             continue;
 
         // A link back up the tree must not make the search endless.
@@ -80,8 +80,8 @@ juce::String Library::bindEntryPoints()
     };
 
     // The order decides which missing entry point is reported.
-#define VELTO_CLI_BIND(name)    \
-    if (! bind (name, #name))   \
+#define VELTO_CLI_BIND(name) \
+    if (!bind (name, #name)) \
         return "Library " + libraryFile.getFullPathName() + " missing function " #name;
 
     VELTO_CLI_BIND (QVM_initialize)
@@ -146,9 +146,9 @@ juce::String Library::load()
     if (libraryHandle.getNativeHandle() != nullptr)
         return {};
 
-    if (! loadFirstUsableCandidate())
+    if (!loadFirstUsableCandidate())
         return juce::String ("\nVeltoQVMInterface library not found.\n\nPlease check that ") + fileName
-             + " is in the same folder as this application or is in your system path.";
+               + " is in the same folder as this application or is in your system path.";
 
     if (auto missing = bindEntryPoints(); missing.isNotEmpty())
         return missing;

@@ -6,11 +6,11 @@
 
 namespace
 {
-    /** Keeps stderr clean: nothing the program or JUCE logs is shown. */
-    class DiscardingLogger final : public juce::Logger
-    {
-        void logMessage (const juce::String&) override {}
-    };
+/** Keeps stderr clean: nothing the program or JUCE logs is shown. */
+class DiscardingLogger final : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
 } // namespace
 
 int main (int argc, char* argv[])

@@ -16,8 +16,8 @@ namespace
         int code;
     };
 
-    constexpr std::array<GainStep, 3> qvmGains { { { 0, 1 }, { 20, 10 }, { 40, 100 } } };
-    constexpr std::array<GainStep, 5> ztqGains { { { 0, 1 }, { 10, 3 }, { 20, 10 }, { 30, 31 }, { 40, 100 } } };
+    constexpr std::array<GainStep, 3> qvmGains{{{0, 1}, {20, 10}, {40, 100}}};
+    constexpr std::array<GainStep, 5> ztqGains{{{0, 1}, {10, 3}, {20, 10}, {30, 31}, {40, 100}}};
 
     template <size_t size>
     int codeToDecibels (const std::array<GainStep, size>& table, int code)
@@ -66,7 +66,7 @@ namespace
 } // namespace
 
 MicVerb::MicVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : Verb (std::move (libraryToUse), { "mic", "microphone" }, "Configure a single MIC input", commandArguments, createOptions (*this), true)
+    : Verb (std::move (libraryToUse), {"mic", "microphone"}, "Configure a single MIC input", commandArguments, createOptions (*this), true)
 {
 }
 
@@ -86,39 +86,48 @@ Verb::OptionList MicVerb::createOptions (MicVerb& verb)
         };
     };
 
-    Option slot (ids.ModuleSlot, "slot", "Select the audio module slot (1 or 2)", "=<1|2>", OptionType::Integer, { "--slot", "--module-slot", "--module" });
-    slot.setDefault = [&verb] (Option& o) { return verb.selectDefaultSlot (o); };
-    slot.validate = [&verb] (const juce::String& text) { return verb.validateSlot (text); };
-    slot.query = [&verb] (const Option&) { return verb.querySlot(); };
+    Option slot (ids.ModuleSlot, "slot", "Select the audio module slot (1 or 2)", "=<1|2>", OptionType::Integer, {"--slot", "--module-slot", "--module"});
+    slot.setDefault = [&verb] (Option& o)
+    { return verb.selectDefaultSlot (o); };
+    slot.validate = [&verb] (const juce::String& text)
+    { return verb.validateSlot (text); };
+    slot.query = [&verb] (const Option&)
+    { return verb.querySlot(); };
 
-    Option input (ids.Input, "Input", "Select the MIC input (1-8, or 1-4 if --slot is specified)", "[=<1-8>]", OptionType::Integer, { "--input", "--in", "--channel" });
+    Option input (ids.Input, "Input", "Select the MIC input (1-8, or 1-4 if --slot is specified)", "[=<1-8>]", OptionType::Integer, {"--input", "--in", "--channel"});
     input.setDefault = [] (Option& o)
     {
         o.value = 1;
         return juce::Result::ok();
     };
 
-    Option ccp (ids.ConstantCurrent, "CCP", "Enable or disable constant current power", "[=<on|off>]", OptionType::Boolean, { "--ccp", "--iepe", "--power" });
+    Option ccp (ids.ConstantCurrent, "CCP", "Enable or disable constant current power", "[=<on|off>]", OptionType::Boolean, {"--ccp", "--iepe", "--power"});
     ccp.validate = validateBoolean;
-    ccp.query = onChannel ([&verb] (const Option&) { return verb.queryConstantCurrent(); });
+    ccp.query = onChannel ([&verb] (const Option&)
+                           { return verb.queryConstantCurrent(); });
     ccp.apply = onChannel ([&verb] (const Option& o)
                            { return setConstantCurrent (verb.getLibrary(), verb.getChannel(), o.getIntValue(), verb.getInputName()); });
 
-    Option gain (ids.MicGain, "Gain", "Set the gain in dB (QVM: 0, 20, 40; ZTQ: 0, 10, 20, 30, 40)", "[=<dB>]", OptionType::Integer, { "--gain" });
-    gain.query = onChannel ([&verb] (const Option&) { return verb.queryGain(); });
+    Option gain (ids.MicGain, "Gain", "Set the gain in dB (QVM: 0, 20, 40; ZTQ: 0, 10, 20, 30, 40)", "[=<dB>]", OptionType::Integer, {"--gain"});
+    gain.query = onChannel ([&verb] (const Option&)
+                            { return verb.queryGain(); });
     gain.apply = onChannel ([&verb] (const Option& o)
                             { return setGain (verb.getLibrary(), verb.getChannel(), o.getIntValue(), verb.getInputName()); });
 
-    Option calibration (ids.InputCalibrationSignal, "Calibration signal", "Enable or disable calibration signal", "[=<on|off>]", OptionType::Boolean, { "--cal", "--calibrate", "--calibration" });
+    Option calibration (ids.InputCalibrationSignal, "Calibration signal", "Enable or disable calibration signal", "[=<on|off>]", OptionType::Boolean, {"--cal", "--calibrate", "--calibration"});
     calibration.validate = validateBoolean;
-    calibration.query = onChannel ([&verb] (const Option&) { return verb.queryCalibrationSignal(); });
-    calibration.apply = onChannel ([&verb] (const Option& o) { return verb.setCalibrationSignal (o.getIntValue()); });
+    calibration.query = onChannel ([&verb] (const Option&)
+                                   { return verb.queryCalibrationSignal(); });
+    calibration.apply = onChannel ([&verb] (const Option& o)
+                                   { return verb.setCalibrationSignal (o.getIntValue()); });
 
-    Option teds (ids.TEDS, "TEDS", "Read TEDS IEEE 1451.4 data", "[=<CSV file|JSON file>]", OptionType::Text, { "--teds" });
-    teds.query = onChannel ([&verb] (const Option&) { return verb.printTEDS(); });
-    teds.apply = onChannel ([&verb] (const Option& o) { return verb.exportTEDS (o); });
+    Option teds (ids.TEDS, "TEDS", "Read TEDS IEEE 1451.4 data", "[=<CSV file|JSON file>]", OptionType::Text, {"--teds"});
+    teds.query = onChannel ([&verb] (const Option&)
+                            { return verb.printTEDS(); });
+    teds.apply = onChannel ([&verb] (const Option& o)
+                            { return verb.exportTEDS (o); });
 
-    return { slot, input, ccp, gain, calibration, teds };
+    return {slot, input, ccp, gain, calibration, teds};
 }
 
 void MicVerb::getHelpText() const
@@ -221,7 +230,7 @@ int MicVerb::getChannel() const
 {
     const auto index = getInputIndex();
 
-    if (! isSlotGiven() || isZTQ())
+    if (!isSlotGiven() || isZTQ())
         return index;
 
     return toChannelRange ((int64_t) index + inputsPerSlot * slotIndex (getSlot()));
@@ -276,7 +285,7 @@ juce::Result MicVerb::validateSlot (const juce::String& text)
     if (type == QVM_MODULE_NONE)
         return juce::Result::fail ("No module detected for " + slotName (slot));
 
-    if (! isMicCapable (type))
+    if (!isMicCapable (type))
         return juce::Result::fail ("Analog module not detected for " + slotName (slot));
 
     return juce::Result::ok();

@@ -45,7 +45,6 @@ public:
     */
     static juce::Result tedsJSONToCSV (const juce::String& json, juce::String& csv, const juce::String& inputName);
 
-
     //==============================================================================
     /** The 0-based input channel that VeltoAPI is called with. */
     int getChannel() const;

@@ -17,7 +17,7 @@ namespace
     /** RFC 4180: a field holding a separator, a quote or a line break is quoted, its quotes doubled. */
     juce::String csvField (const juce::String& text)
     {
-        if (! text.containsAnyOf (",\"\r\n"))
+        if (!text.containsAnyOf (",\"\r\n"))
             return text;
 
         return "\"" + text.replace ("\"", "\"\"") + "\"";
@@ -36,7 +36,7 @@ namespace
     /** The fields of one property line; units only when the property has them. */
     juce::StringArray propertyFields (const juce::String& section, const juce::var& property, bool withDescription)
     {
-        juce::StringArray fields { section, property["Property"].toString() };
+        juce::StringArray fields{section, property["Property"].toString()};
         fields.add (withDescription ? property["Description"].toString() : juce::String());
         fields.add (property["Value"].toString());
 
@@ -114,7 +114,7 @@ juce::Result MicVerb::exportTEDS (const Option& option)
         return juce::Result::fail ("Unrecognized file type; please specify a .json or .csv file for TEDS export");
     }
 
-    if (! velto::session::replaceFileWithText (file, content))
+    if (!velto::session::replaceFileWithText (file, content))
         return juce::Result::fail ("Unable to write file '" + file.getFullPathName() + "'");
 
     printLine ("Wrote TEDS data for " + getInputName() + " to " + file.getFullPathName());
@@ -138,7 +138,7 @@ juce::Result MicVerb::tedsJSONToCSV (const juce::String& json, juce::String& csv
     {
         for (const auto& transducer : *transducers)
         {
-            if (! transducer.isObject())
+            if (!transducer.isObject())
                 continue;
 
             const auto transducerName = transducer["TransducerName"].toString();

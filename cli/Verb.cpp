@@ -126,7 +126,7 @@ juce::Result Verb::applyDefaults()
 {
     for (auto& option : options)
     {
-        if (option.present || ! option.setDefault)
+        if (option.present || !option.setDefault)
             continue;
 
         if (auto result = option.setDefault (option); result.failed())
@@ -140,7 +140,7 @@ juce::Result Verb::validateValues()
 {
     for (auto& option : options)
     {
-        if (! option.present || option.valueText.isEmpty() || ! option.validate)
+        if (!option.present || option.valueText.isEmpty() || !option.validate)
             continue;
 
         if (auto result = option.validate (option.valueText); result.failed())
@@ -154,12 +154,12 @@ juce::Result Verb::processOptions()
 {
     for (const auto& option : options)
     {
-        if (! option.present)
+        if (!option.present)
             continue;
 
         const auto& handler = option.hasValue() ? option.apply : option.query;
 
-        if (! handler)
+        if (!handler)
             continue;
 
         if (auto result = handler (option); result.failed())
@@ -175,7 +175,7 @@ void Verb::printUsage() const
     int width = 0;
 
     for (const auto& option : options)
-        if (! option.hidden)
+        if (!option.hidden)
             width = juce::jmax (width, option.getUsageText().length());
 
     printLine (aliases[0] + " command: " + description);
@@ -211,7 +211,7 @@ void Verb::printUsage() const
     printLine (juce::String ("------").paddedRight ('-', width) + "  -----------");
 
     for (const auto& option : options)
-        if (! option.hidden)
+        if (!option.hidden)
             printLine (option.getUsageText().paddedRight (' ', width + 1) + " " + option.description);
 
     if (options.empty())
@@ -291,7 +291,8 @@ juce::Result Verb::parseArguments (const juce::ArgumentList& arguments, OptionLi
     for (int i = 1; i < arguments.size(); ++i)
     {
         const auto text = arguments[i].text;
-        auto match = std::find_if (options.begin(), options.end(), [&] (const Option& o) { return o.matches (text); });
+        auto match = std::find_if (options.begin(), options.end(), [&] (const Option& o)
+                                   { return o.matches (text); });
 
         if (match == options.end())
             return juce::Result::fail ("Unknown command line argument '" + text + "'");
@@ -300,8 +301,8 @@ juce::Result Verb::parseArguments (const juce::ArgumentList& arguments, OptionLi
         option.present = true;
         option.value = juce::var();
         option.valueText = (isLongOptionForm (text) && text.indexOfChar ('=') > 0)
-                             ? text.fromFirstOccurrenceOf ("=", false, false)
-                             : juce::String();
+                               ? text.fromFirstOccurrenceOf ("=", false, false)
+                               : juce::String();
 
         if (option.valueText.isEmpty())
             continue;
@@ -371,7 +372,7 @@ int Verb::readHex (const juce::String& text)
 //==============================================================================
 juce::Result Verb::parseBoolean (const juce::String& text, int& result)
 {
-    for (auto word : { "yes", "on", "1", "true" })
+    for (auto word : {"yes", "on", "1", "true"})
     {
         if (text.equalsIgnoreCase (word))
         {
@@ -380,7 +381,7 @@ juce::Result Verb::parseBoolean (const juce::String& text, int& result)
         }
     }
 
-    for (auto word : { "no", "off", "0", "false" })
+    for (auto word : {"no", "off", "0", "false"})
     {
         if (text.equalsIgnoreCase (word))
         {
@@ -421,7 +422,7 @@ juce::String Verb::formatValue (int value, OptionType type)
 
 juce::Result Verb::validateHex (const juce::String& text, int maximum, bool allowUpperCase)
 {
-    if (! text.containsOnly (allowUpperCase ? "0123456789abcdefABCDEF" : "0123456789abcdef"))
+    if (!text.containsOnly (allowUpperCase ? "0123456789abcdefABCDEF" : "0123456789abcdef"))
         return juce::Result::fail ("Invalid hexadecimal value " + text);
 
     // Read wide, so a long text cannot wrap round into a small or negative number.
@@ -478,9 +479,12 @@ int Verb::parseSlot (const juce::String& text)
 {
     switch (readInteger (text))
     {
-        case 1: return slot1Code;
-        case 2: return slot2Code;
-        default: return noSlotCode;
+        case 1:
+            return slot1Code;
+        case 2:
+            return slot2Code;
+        default:
+            return noSlotCode;
     }
 }
 
@@ -488,20 +492,34 @@ juce::String Verb::errorText (int code)
 {
     switch (code)
     {
-        case -1: return "QVM library not initialized";
-        case -2: return "Invalid input channel";
-        case -3: return "Invalid output channel";
-        case -4: return "Invalid API parameter";
-        case -5: return "Invalid parameter buffer size";
-        case -6: return "QVM not found";
-        case -7: return "USB command failed";
-        case -8: return "Invalid module slot specified";
-        case -9: return "Not supported for this QVM";
-        case -10: return "No TEDS device detected";
-        case -11: return "Invalid value";
-        case -12: return "Missing parameter";
-        case -13: return "Timed out";
-        default: return {};
+        case -1:
+            return "QVM library not initialized";
+        case -2:
+            return "Invalid input channel";
+        case -3:
+            return "Invalid output channel";
+        case -4:
+            return "Invalid API parameter";
+        case -5:
+            return "Invalid parameter buffer size";
+        case -6:
+            return "QVM not found";
+        case -7:
+            return "USB command failed";
+        case -8:
+            return "Invalid module slot specified";
+        case -9:
+            return "Not supported for this QVM";
+        case -10:
+            return "No TEDS device detected";
+        case -11:
+            return "Invalid value";
+        case -12:
+            return "Missing parameter";
+        case -13:
+            return "Timed out";
+        default:
+            return {};
     }
 }
 

@@ -65,26 +65,26 @@ namespace
     }
 } // namespace
 
-const ZTQVerb::ChannelModes ZTQVerb::inputModes { 7,
-                                                  "Invalid input channel (must be 0-7). Use --channel=<0-7>",
-                                                  "Invalid input channel (must be 0-7)",
-                                                  "Input",
-                                                  parseInputMode,
-                                                  getInputModeName,
-                                                  &Library::ZTQ_setAnalogInputMode,
-                                                  &Library::ZTQ_getAnalogInputMode };
+const ZTQVerb::ChannelModes ZTQVerb::inputModes{7,
+                                                "Invalid input channel (must be 0-7). Use --channel=<0-7>",
+                                                "Invalid input channel (must be 0-7)",
+                                                "Input",
+                                                parseInputMode,
+                                                getInputModeName,
+                                                &Library::ZTQ_setAnalogInputMode,
+                                                &Library::ZTQ_getAnalogInputMode};
 
-const ZTQVerb::ChannelModes ZTQVerb::outputModes { 3,
-                                                   "Invalid output channel (must be 0-3). Use --channel=<0-3>",
-                                                   "Invalid output channel (must be 0-3)",
-                                                   "Output",
-                                                   parseOutputMode,
-                                                   getOutputModeName,
-                                                   &Library::ZTQ_setAnalogOutputMode,
-                                                   &Library::ZTQ_getAnalogOutputMode };
+const ZTQVerb::ChannelModes ZTQVerb::outputModes{3,
+                                                 "Invalid output channel (must be 0-3). Use --channel=<0-3>",
+                                                 "Invalid output channel (must be 0-3)",
+                                                 "Output",
+                                                 parseOutputMode,
+                                                 getOutputModeName,
+                                                 &Library::ZTQ_setAnalogOutputMode,
+                                                 &Library::ZTQ_getAnalogOutputMode};
 
 ZTQVerb::ZTQVerb (Library::Ptr libraryToUse, const juce::ArgumentList& commandArguments)
-    : Verb (std::move (libraryToUse), { "ztq" }, "ZTQ-specific configuration", commandArguments, createOptions (*this), true)
+    : Verb (std::move (libraryToUse), {"ztq"}, "ZTQ-specific configuration", commandArguments, createOptions (*this), true)
 {
 }
 
@@ -92,59 +92,77 @@ Verb::OptionList ZTQVerb::createOptions (ZTQVerb& verb)
 {
     const auto& ids = getIdentifiers();
 
-    Option auxOut (ids.ZTQAuxOut, "AUX output", "Set the 4-bit AUX output pins (0-15 or 0x0-0xF)", "[=<0-15>]", OptionType::Hex, { "--aux-out", "--auxout" });
+    Option auxOut (ids.ZTQAuxOut, "AUX output", "Set the 4-bit AUX output pins (0-15 or 0x0-0xF)", "[=<0-15>]", OptionType::Hex, {"--aux-out", "--auxout"});
     // Upper-case digits are accepted here, so the examples' "0x0F" works.
-    auxOut.validate = [] (const juce::String& text) { return validateHex (text, auxOutMaximum, true); };
-    auxOut.query = [&verb] (const Option&) { return verb.readAuxOut(); };
-    auxOut.apply = [&verb] (const Option& o) { return verb.setAuxOut (o); };
+    auxOut.validate = [] (const juce::String& text)
+    { return validateHex (text, auxOutMaximum, true); };
+    auxOut.query = [&verb] (const Option&)
+    { return verb.readAuxOut(); };
+    auxOut.apply = [&verb] (const Option& o)
+    { return verb.setAuxOut (o); };
 
-    Option auxIn (ids.ZTQAuxIn, "AUX input", "Read the 4-bit AUX input pins", {}, OptionType::OnOff, { "--aux-in", "--auxin" });
-    auxIn.query = [&verb] (const Option&) { return verb.readAuxIn(); };
+    Option auxIn (ids.ZTQAuxIn, "AUX input", "Read the 4-bit AUX input pins", {}, OptionType::OnOff, {"--aux-in", "--auxin"});
+    auxIn.query = [&verb] (const Option&)
+    { return verb.readAuxIn(); };
 
-    Option digital (ids.ZTQDigitalIOMode, "Digital I/O mode", "Set digital I/O mode (spdif or wordclock)", "[=<spdif|wordclock>]", OptionType::Text, { "--digital", "--digital-mode", "--dio" });
-    digital.validate = [] (const juce::String& text) { return validateMode (text, parseDigitalIOMode, "Invalid digital I/O mode (use 'spdif' or 'wordclock')"); };
-    digital.query = [&verb] (const Option&) { return verb.readDigitalIOMode(); };
-    digital.apply = [&verb] (const Option& o) { return verb.setDigitalIOMode (o); };
+    Option digital (ids.ZTQDigitalIOMode, "Digital I/O mode", "Set digital I/O mode (spdif or wordclock)", "[=<spdif|wordclock>]", OptionType::Text, {"--digital", "--digital-mode", "--dio"});
+    digital.validate = [] (const juce::String& text)
+    { return validateMode (text, parseDigitalIOMode, "Invalid digital I/O mode (use 'spdif' or 'wordclock')"); };
+    digital.query = [&verb] (const Option&)
+    { return verb.readDigitalIOMode(); };
+    digital.apply = [&verb] (const Option& o)
+    { return verb.setDigitalIOMode (o); };
 
-    Option termination (ids.ZTQWordClockTerminated, "Word clock termination", "Enable or disable word clock termination", "[=<on|off>]", OptionType::Boolean, { "--wordclock-term", "--wc-term", "--termination" });
+    Option termination (ids.ZTQWordClockTerminated, "Word clock termination", "Enable or disable word clock termination", "[=<on|off>]", OptionType::Boolean, {"--wordclock-term", "--wc-term", "--termination"});
     termination.validate = validateBoolean;
-    termination.query = [&verb] (const Option&) { return verb.readSwitch (&Library::ZTQ_getWordClockTerminated, "Word clock termination"); };
-    termination.apply = [&verb] (const Option& o) { return verb.setSwitch (&Library::ZTQ_setWordClockTerminated, o, "word clock termination"); };
+    termination.query = [&verb] (const Option&)
+    { return verb.readSwitch (&Library::ZTQ_getWordClockTerminated, "Word clock termination"); };
+    termination.apply = [&verb] (const Option& o)
+    { return verb.setSwitch (&Library::ZTQ_setWordClockTerminated, o, "word clock termination"); };
 
-    Option impedance (ids.ZTQImpedanceMode, "Impedance mode", "Enable or disable impedance measurement mode", "[=<on|off>]", OptionType::Boolean, { "--impedance", "--impedance-mode", "--imp" });
+    Option impedance (ids.ZTQImpedanceMode, "Impedance mode", "Enable or disable impedance measurement mode", "[=<on|off>]", OptionType::Boolean, {"--impedance", "--impedance-mode", "--imp"});
     impedance.validate = validateBoolean;
-    impedance.query = [&verb] (const Option&) { return verb.readSwitch (&Library::ZTQ_getImpedanceMode, "Impedance measurement mode"); };
-    impedance.apply = [&verb] (const Option& o) { return verb.setSwitch (&Library::ZTQ_setImpedanceMode, o, "impedance measurement mode"); };
+    impedance.query = [&verb] (const Option&)
+    { return verb.readSwitch (&Library::ZTQ_getImpedanceMode, "Impedance measurement mode"); };
+    impedance.apply = [&verb] (const Option& o)
+    { return verb.setSwitch (&Library::ZTQ_setImpedanceMode, o, "impedance measurement mode"); };
 
-    Option channel (ids.ZTQChannel, "Channel", "Select the channel number (0-7 for inputs, 0-3 for outputs)", "=<channel>", OptionType::Integer, { "--channel", "--ch" });
+    Option channel (ids.ZTQChannel, "Channel", "Select the channel number (0-7 for inputs, 0-3 for outputs)", "=<channel>", OptionType::Integer, {"--channel", "--ch"});
 
-    Option inputMode (ids.ZTQAnalogInputMode, "Input mode", "Set analog input mode (loopback or analog)", "[=<loopback|analog>]", OptionType::Text, { "--input-mode", "--in-mode" });
-    inputMode.validate = [] (const juce::String& text) { return validateMode (text, parseInputMode, "Invalid input mode (use 'loopback' or 'analog')"); };
-    inputMode.query = [&verb] (const Option&) { return verb.readChannelMode (inputModes); };
-    inputMode.apply = [&verb] (const Option& o) { return verb.setChannelMode (inputModes, o); };
+    Option inputMode (ids.ZTQAnalogInputMode, "Input mode", "Set analog input mode (loopback or analog)", "[=<loopback|analog>]", OptionType::Text, {"--input-mode", "--in-mode"});
+    inputMode.validate = [] (const juce::String& text)
+    { return validateMode (text, parseInputMode, "Invalid input mode (use 'loopback' or 'analog')"); };
+    inputMode.query = [&verb] (const Option&)
+    { return verb.readChannelMode (inputModes); };
+    inputMode.apply = [&verb] (const Option& o)
+    { return verb.setChannelMode (inputModes, o); };
 
-    Option outputMode (ids.ZTQAnalogOutputMode, "Output mode", "Set analog output mode (line, amp, or headphone)", "[=<line|amp|headphone>]", OptionType::Text, { "--output-mode", "--out-mode" });
-    outputMode.validate = [] (const juce::String& text) { return validateMode (text, parseOutputMode, "Invalid output mode (use 'line', 'amp', or 'headphone')"); };
-    outputMode.query = [&verb] (const Option&) { return verb.readChannelMode (outputModes); };
-    outputMode.apply = [&verb] (const Option& o) { return verb.setChannelMode (outputModes, o); };
+    Option outputMode (ids.ZTQAnalogOutputMode, "Output mode", "Set analog output mode (line, amp, or headphone)", "[=<line|amp|headphone>]", OptionType::Text, {"--output-mode", "--out-mode"});
+    outputMode.validate = [] (const juce::String& text)
+    { return validateMode (text, parseOutputMode, "Invalid output mode (use 'line', 'amp', or 'headphone')"); };
+    outputMode.query = [&verb] (const Option&)
+    { return verb.readChannelMode (outputModes); };
+    outputMode.apply = [&verb] (const Option& o)
+    { return verb.setChannelMode (outputModes, o); };
 
-    Option status (ids.ZTQStatus, "Status", "Show ZTQ device status and serial number", {}, OptionType::OnOff, { "--status", "--info" });
-    status.query = [&verb] (const Option&) { return verb.printStatus(); };
+    Option status (ids.ZTQStatus, "Status", "Show ZTQ device status and serial number", {}, OptionType::OnOff, {"--status", "--info"});
+    status.query = [&verb] (const Option&)
+    { return verb.printStatus(); };
 
-    return { auxOut, auxIn, digital, termination, impedance, channel, inputMode, outputMode, status };
+    return {auxOut, auxIn, digital, termination, impedance, channel, inputMode, outputMode, status};
 }
 
 void ZTQVerb::getHelpText() const
 {
     const std::pair<const char*, const char*> examples[] = {
-        { "  Set AUX output bits to 0x0F (all high):", "    veltocli ztq --aux-out=0x0F" },
-        { "  Read AUX input pins:", "    veltocli ztq --aux-in" },
-        { "  Set digital I/O mode to S/PDIF:", "    veltocli ztq --digital=spdif" },
-        { "  Enable word clock termination:", "    veltocli ztq --wordclock-term=on" },
-        { "  Enable impedance measurement mode:", "    veltocli ztq --impedance=on" },
-        { "  Set output channel 0 to amplifier mode:", "    veltocli ztq --channel=0 --output-mode=amp" },
-        { "  Set input channel 2 to loopback mode:", "    veltocli ztq --channel=2 --input-mode=loopback" },
-        { "  Show device status:", "    veltocli ztq --status" },
+        {"  Set AUX output bits to 0x0F (all high):", "    veltocli ztq --aux-out=0x0F"},
+        {"  Read AUX input pins:", "    veltocli ztq --aux-in"},
+        {"  Set digital I/O mode to S/PDIF:", "    veltocli ztq --digital=spdif"},
+        {"  Enable word clock termination:", "    veltocli ztq --wordclock-term=on"},
+        {"  Enable impedance measurement mode:", "    veltocli ztq --impedance=on"},
+        {"  Set output channel 0 to amplifier mode:", "    veltocli ztq --channel=0 --output-mode=amp"},
+        {"  Set input channel 2 to loopback mode:", "    veltocli ztq --channel=2 --input-mode=loopback"},
+        {"  Show device status:", "    veltocli ztq --status"},
     };
 
     printLine ({});
@@ -164,22 +182,22 @@ void ZTQVerb::getHelpText() const
 //==============================================================================
 int ZTQVerb::parseDigitalIOMode (const juce::String& text)
 {
-    return parseKeyword (text, { { "spdif", "s/pdif", "0" }, { "wordclock", "wc", "word", "1" } });
+    return parseKeyword (text, {{"spdif", "s/pdif", "0"}, {"wordclock", "wc", "word", "1"}});
 }
 
 int ZTQVerb::parseInputMode (const juce::String& text)
 {
-    return parseKeyword (text, { { "loopback", "loop", "0" }, { "analog", "external", "1" } });
+    return parseKeyword (text, {{"loopback", "loop", "0"}, {"analog", "external", "1"}});
 }
 
 int ZTQVerb::parseOutputMode (const juce::String& text)
 {
-    return parseKeyword (text, { { "line", "0" }, { "amp", "amplifier", "1" }, { "headphone", "hp", "2" } });
+    return parseKeyword (text, {{"line", "0"}, {"amp", "amplifier", "1"}, {"headphone", "hp", "2"}});
 }
 
-juce::String ZTQVerb::getDigitalIOModeName (int mode) { return nameOf (mode, { "S/PDIF", "Word Clock" }); }
-juce::String ZTQVerb::getInputModeName (int mode) { return nameOf (mode, { "Loopback", "Analog" }); }
-juce::String ZTQVerb::getOutputModeName (int mode) { return nameOf (mode, { "Line", "Amplifier", "Headphone" }); }
+juce::String ZTQVerb::getDigitalIOModeName (int mode) { return nameOf (mode, {"S/PDIF", "Word Clock"}); }
+juce::String ZTQVerb::getInputModeName (int mode) { return nameOf (mode, {"Loopback", "Analog"}); }
+juce::String ZTQVerb::getOutputModeName (int mode) { return nameOf (mode, {"Line", "Amplifier", "Headphone"}); }
 
 int ZTQVerb::getChannel() const
 {
@@ -316,7 +334,7 @@ juce::Result ZTQVerb::printStatus()
     if (uint32_t serial = 0; succeeded (api.ZTQ_getSerialNumber (&serial)))
         printLine ("Serial number: " + juce::String (serial));
 
-    ZTQDeviceStatus status {};
+    ZTQDeviceStatus status{};
 
     if (const auto code = api.ZTQ_getDeviceStatus (&status); code != 0)
         return failureFor (code);

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-
 //==============================================================================
 Thesycon::SearchRoots Thesycon::SearchRoots::getDefault()
 {

@@ -47,7 +47,7 @@ namespace
     Phases phasesOf (const EmulatorState& state)
     {
         const auto& t = state.dfuTiming;
-        return { int64_t (t.prepareMs), int64_t (t.prepareMs) + t.writeMs, int64_t (t.prepareMs) + t.writeMs + t.rebootMs };
+        return {int64_t (t.prepareMs), int64_t (t.prepareMs) + t.writeMs, int64_t (t.prepareMs) + t.writeMs + t.rebootMs};
     }
 
     /** When the procedure ends on its own, relative to the start; -1 for never. */
@@ -127,12 +127,12 @@ Bytes buildFirmwareImage (uint32_t version, size_t size, uint16_t productId)
 
 uint32_t startDfu (EmulatorState& state, uint32_t unitId, const Bytes* image, int64_t nowMs)
 {
-    if (state.dfu.active && ! state.dfu.finished)
+    if (state.dfu.active && !state.dfu.finished)
         return statusDfuBusy;
 
     auto* unit = state.findUnit (unitId);
 
-    if (unit == nullptr || ! unit->present)
+    if (unit == nullptr || !unit->present)
         return statusDeviceNotPresent;
 
     DfuState dfu;
@@ -168,7 +168,7 @@ bool getDfuProgress (const EmulatorState& state, int64_t nowMs, DfuProgress& pro
 {
     const auto& dfu = state.dfu;
 
-    if (! dfu.active)
+    if (!dfu.active)
         return false;
 
     progress.bytesTotal = dfu.totalBytes;
@@ -212,10 +212,10 @@ bool getDfuProgress (const EmulatorState& state, int64_t nowMs, DfuProgress& pro
 
 uint32_t endDfu (EmulatorState& state, int64_t)
 {
-    if (! state.dfu.active)
+    if (!state.dfu.active)
         return statusNoDfu;
 
-    if (! state.dfu.finished)
+    if (!state.dfu.finished)
         finish (state, statusDfuAborted);
 
     state.dfu = DfuState();
@@ -226,7 +226,7 @@ bool advanceTime (EmulatorState& state, int64_t nowMs)
 {
     const auto& dfu = state.dfu;
 
-    if (! dfu.active || dfu.finished)
+    if (!dfu.active || dfu.finished)
         return false;
 
     const auto end = endOffset (state);

@@ -23,102 +23,103 @@ using namespace velto::emu;
 
 namespace
 {
-    constexpr uint32_t driverVersion[3] = { 4, 82, 0 };
-    constexpr uint32_t inputFormatIds[] = { 0x0101, 0x0102 };
-    constexpr uint32_t outputFormatIds[] = { 0x0201, 0x0202 };
-    constexpr uint32_t sampleRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+constexpr uint32_t driverVersion[3] = {4, 82, 0};
+constexpr uint32_t inputFormatIds[] = {0x0101, 0x0102};
+constexpr uint32_t outputFormatIds[] = {0x0201, 0x0202};
+constexpr uint32_t sampleRates[] = {44100, 48000, 88200, 96000, 176400, 192000};
 
-    DriverProcess& process() { return DriverProcess::get(); }
+DriverProcess& process() { return DriverProcess::get(); }
 
-    /** Runs a body that needs the unit of a handle. */
-    template <typename Fn>
-    DriverStatus withUnit (const char* entryPoint, DriverHandle handle, Fn&& fn)
-    {
-        return process().call (entryPoint, [&] (EmulatorState& state, bool& changed) -> uint32_t
-        {
+/** Runs a body that needs the unit of a handle. */
+template <typename Fn>
+DriverStatus withUnit (const char* entryPoint, DriverHandle handle, Fn&& fn)
+{
+    return process().call (entryPoint, [&] (EmulatorState& state, bool& changed) -> uint32_t
+                           {
             uint32_t status = statusOk;
             auto* unit = process().unitOf (state, handle, status);
-            return unit != nullptr ? fn (state, *unit, changed) : status;
-        });
-    }
+            return unit != nullptr ? fn (state, *unit, changed) : status; });
+}
 
-    /** Copies an ASCII text into a caller's UTF-16 buffer with its terminator. */
-    DriverStatus copyText (const std::string& text, char16_t* buffer, uint32_t bufferChars)
-    {
-        if (buffer == nullptr)
-            return statusInvalidParameter;
+/** Copies an ASCII text into a caller's UTF-16 buffer with its terminator. */
+DriverStatus copyText (const std::string& text, char16_t* buffer, uint32_t bufferChars)
+{
+    if (buffer == nullptr)
+        return statusInvalidParameter;
 
-        if (bufferChars < text.size() + 1)
-            return statusBufferTooSmall;
+    if (bufferChars < text.size() + 1)
+        return statusBufferTooSmall;
 
-        for (size_t i = 0; i < text.size(); ++i)
-            buffer[i] = char16_t (uint8_t (text[i]));
+    for (size_t i = 0; i < text.size(); ++i)
+        buffer[i] = char16_t (uint8_t (text[i]));
 
-        buffer[text.size()] = 0;
-        return statusOk;
-    }
+    buffer[text.size()] = 0;
+    return statusOk;
+}
 
-    std::string productText (const UnitState& unit)
-    {
-        return unit.isZtq() ? "ZTQ" : "QVM";
-    }
+std::string productText (const UnitState& unit)
+{
+    return unit.isZtq() ? "ZTQ" : "QVM";
+}
 
-    bool isFormatOf (bool input, uint32_t formatId)
-    {
-        const auto* begin = input ? std::begin (inputFormatIds) : std::begin (outputFormatIds);
-        const auto* end = input ? std::end (inputFormatIds) : std::end (outputFormatIds);
-        return std::find (begin, end, formatId) != end;
-    }
+bool isFormatOf (bool input, uint32_t formatId)
+{
+    const auto* begin = input ? std::begin (inputFormatIds) : std::begin (outputFormatIds);
+    const auto* end = input ? std::end (inputFormatIds) : std::end (outputFormatIds);
+    return std::find (begin, end, formatId) != end;
+}
 
-    std::string soundProfileOf (const UnitState& unit, uint32_t formatId)
-    {
-        const auto found = unit.soundProfiles.find (formatId);
-        return found != unit.soundProfiles.end() ? found->second : std::string (isFormatOf (true, formatId) ? "rec" : "plb");
-    }
+std::string soundProfileOf (const UnitState& unit, uint32_t formatId)
+{
+    const auto found = unit.soundProfiles.find (formatId);
+    return found != unit.soundProfiles.end() ? found->second : std::string (isFormatOf (true, formatId) ? "rec" : "plb");
+}
 
-    uint32_t maxSampleRate (const UnitState& unit)
-    {
-        return std::min (moduleKindInfo (unit.moduleTypes[0]).maxSampleRate, moduleKindInfo (unit.moduleTypes[1]).maxSampleRate);
-    }
+uint32_t maxSampleRate (const UnitState& unit)
+{
+    return std::min (moduleKindInfo (unit.moduleTypes[0]).maxSampleRate, moduleKindInfo (unit.moduleTypes[1]).maxSampleRate);
+}
 
-    std::string fromUtf16 (const char16_t* text, size_t maxChars)
-    {
-        std::string result;
+std::string fromUtf16 (const char16_t* text, size_t maxChars)
+{
+    std::string result;
 
-        for (size_t i = 0; i < maxChars && text[i] != 0; ++i)
-            result += text[i] < 0x80 ? char (text[i]) : '?';
+    for (size_t i = 0; i < maxChars && text[i] != 0; ++i)
+        result += text[i] < 0x80 ? char (text[i]) : '?';
 
-        return result;
-    }
+    return result;
+}
 
-    // The process id goes into the log line of every request; asking the system each
-    // time costs a call into the kernel. A forked child asks again.
-    std::atomic<int> cachedProcessId { 0 };
+// The process id goes into the log line of every request; asking the system each
+// time costs a call into the kernel. A forked child asks again.
+std::atomic<int> cachedProcessId{0};
 
-    int processId()
-    {
-        static const bool forgottenInChildren = [] { return ::pthread_atfork (nullptr, nullptr, [] { cachedProcessId = 0; }) == 0; }();
+int processId()
+{
+    static const bool forgottenInChildren = []
+    { return ::pthread_atfork (nullptr, nullptr, []
+                               { cachedProcessId = 0; })
+             == 0; }();
 
-        auto id = cachedProcessId.load (std::memory_order_relaxed);
+    auto id = cachedProcessId.load (std::memory_order_relaxed);
 
-        if (id == 0 || ! forgottenInChildren)
-            cachedProcessId = id = int (::getpid());
+    if (id == 0 || !forgottenInChildren)
+        cachedProcessId = id = int (::getpid());
 
-        return id;
-    }
+    return id;
+}
 
-    DriverStatus controlRequest (bool isSet, DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector,
-                                 uint32_t channel, void* buffer, uint32_t length, uint32_t* bytesTransferred)
-    {
-        if (bytesTransferred != nullptr)
-            *bytesTransferred = 0;
+DriverStatus controlRequest (bool isSet, DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector, uint32_t channel, void* buffer, uint32_t length, uint32_t* bytesTransferred)
+{
+    if (bytesTransferred != nullptr)
+        *bytesTransferred = 0;
 
-        if ((buffer == nullptr && length > 0) || entityId > 255 || selector > 255 || channel > 255)
-            return statusInvalidParameter;
+    if ((buffer == nullptr && length > 0) || entityId > 255 || selector > 255 || channel > 255)
+        return statusInvalidParameter;
 
-        auto& driver = process();
-        return driver.call (nullptr, [&] (EmulatorState& state, bool& changed) -> uint32_t
-        {
+    auto& driver = process();
+    return driver.call (nullptr, [&] (EmulatorState& state, bool& changed) -> uint32_t
+                        {
             RequestRecord record;
             record.processId = processId();
             record.isSet = isSet;
@@ -159,9 +160,8 @@ namespace
 
             record.status = status;
             driver.store().appendLog (record);
-            return status;
-        });
-    }
+            return status; });
+}
 } // namespace
 
 //==============================================================================
@@ -185,7 +185,7 @@ DriverStatus TUSBAUDIO_GetDriverInfo (DriverInfo* info)
     if (info == nullptr)
         return statusInvalidParameter;
 
-    *info = DriverInfo { driverApiVersionMajor, driverApiVersionMinor, driverVersion[0], driverVersion[1], driverVersion[2], 0 };
+    *info = DriverInfo{driverApiVersionMajor, driverApiVersionMinor, driverVersion[0], driverVersion[1], driverVersion[2], 0};
     return statusOk;
 }
 
@@ -194,15 +194,14 @@ DriverStatus TUSBAUDIO_EnumerateDevices (void)
 {
     auto& driver = process();
     return driver.call ("TUSBAUDIO_EnumerateDevices", [&] (EmulatorState& state, bool&) -> uint32_t
-    {
+                        {
         driver.enumerated.clear();
 
         for (const auto& unit : state.units)
             if (unit.present)
                 driver.enumerated.push_back (unit.instanceId);
 
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 uint32_t TUSBAUDIO_GetDeviceCount (void)
@@ -220,7 +219,7 @@ DriverStatus TUSBAUDIO_OpenDeviceByIndex (uint32_t deviceIndex, DriverHandle* ha
 
     auto& driver = process();
     return driver.call ("TUSBAUDIO_OpenDeviceByIndex", [&] (EmulatorState& state, bool&) -> uint32_t
-    {
+                        {
         if (deviceIndex >= driver.enumerated.size())
             return statusInvalidDeviceIndex;
 
@@ -235,8 +234,7 @@ DriverStatus TUSBAUDIO_OpenDeviceByIndex (uint32_t deviceIndex, DriverHandle* ha
         opened.readSequence = opened.signalledSequence = state.nextEventSequence - 1;
         *handle = driver.nextHandle++;
         driver.handles[*handle] = opened;
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_CloseDevice (DriverHandle handle)
@@ -253,10 +251,9 @@ DriverStatus TUSBAUDIO_GetDeviceUsbMode (DriverHandle handle, uint32_t* usbMode)
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_GetDeviceUsbMode", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         *usbMode = unit.usbMode;
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_GetDeviceProperties (DriverHandle handle, DriverDeviceProperties* properties)
@@ -265,7 +262,7 @@ DriverStatus TUSBAUDIO_GetDeviceProperties (DriverHandle handle, DriverDevicePro
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_GetDeviceProperties", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         std::memset (properties, 0, sizeof (*properties));
         properties->usbVendorId = vendorId;
         properties->usbProductId = unit.productId;
@@ -275,22 +272,19 @@ DriverStatus TUSBAUDIO_GetDeviceProperties (DriverHandle handle, DriverDevicePro
         copyText (serial, properties->serialNumber, 128);
         copyText ("Velto", properties->manufacturer, 128);
         copyText (productText (unit), properties->product, 128);
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_GetDeviceInstanceIdString (DriverHandle handle, char16_t* buffer, uint32_t bufferChars)
 {
     return withUnit ("TUSBAUDIO_GetDeviceInstanceIdString", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
-        return copyText (deviceInstanceIdOf (unit), buffer, bufferChars);
-    });
+                     { return copyText (deviceInstanceIdOf (unit), buffer, bufferChars); });
 }
 
 DriverStatus TUSBAUDIO_GetUsbStringDescriptorString (DriverHandle handle, uint8_t index, uint16_t, char16_t* buffer, uint32_t bufferChars)
 {
     return withUnit ("TUSBAUDIO_GetUsbStringDescriptorString", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         char serial[16];
         std::snprintf (serial, sizeof (serial), "%08X", unsigned (unit.serialNumber));
 
@@ -300,8 +294,7 @@ DriverStatus TUSBAUDIO_GetUsbStringDescriptorString (DriverHandle handle, uint8_
             case 2:  return copyText (productText (unit), buffer, bufferChars);
             case 3:  return copyText (serial, buffer, bufferChars);
             default: return statusInvalidParameter;
-        }
-    });
+        } });
 }
 
 DriverStatus TUSBAUDIO_QueryDeviceStatistics (DriverHandle handle, void* statistics, uint32_t size)
@@ -310,21 +303,18 @@ DriverStatus TUSBAUDIO_QueryDeviceStatistics (DriverHandle handle, void* statist
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_QueryDeviceStatistics", handle, [&] (EmulatorState&, UnitState&, bool&) -> uint32_t
-    {
+                     {
         std::memset (statistics, 0, size);
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 //==============================================================================
-DriverStatus TUSBAUDIO_AudioControlRequestGet (DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector,
-                                               uint32_t channel, void* buffer, uint32_t length, uint32_t* bytesTransferred, uint32_t)
+DriverStatus TUSBAUDIO_AudioControlRequestGet (DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector, uint32_t channel, void* buffer, uint32_t length, uint32_t* bytesTransferred, uint32_t)
 {
     return controlRequest (false, handle, entityId, request, selector, channel, buffer, length, bytesTransferred);
 }
 
-DriverStatus TUSBAUDIO_AudioControlRequestSet (DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector,
-                                               uint32_t channel, const void* buffer, uint32_t length, uint32_t* bytesTransferred, uint32_t)
+DriverStatus TUSBAUDIO_AudioControlRequestSet (DriverHandle handle, uint32_t entityId, uint32_t request, uint32_t selector, uint32_t channel, const void* buffer, uint32_t length, uint32_t* bytesTransferred, uint32_t)
 {
     return controlRequest (true, handle, entityId, request, selector, channel, const_cast<void*> (buffer), length, bytesTransferred);
 }
@@ -337,12 +327,11 @@ DriverStatus TUSBAUDIO_RegisterPnpNotification (DriverEvent arrivalEvent, Driver
 
     auto& driver = process();
     return driver.call ("TUSBAUDIO_RegisterPnpNotification", [&] (EmulatorState&, bool&) -> uint32_t
-    {
+                        {
         driver.arrivalEvent = arrivalEvent;
         driver.removalEvent = removalEvent;
         driver.startWatching();
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_UnregisterPnpNotification (void)
@@ -360,13 +349,12 @@ DriverStatus TUSBAUDIO_RegisterDeviceNotification (DriverHandle handle, uint32_t
 
     auto& driver = process();
     return withUnit ("TUSBAUDIO_RegisterDeviceNotification", handle, [&] (EmulatorState& state, UnitState&, bool&) -> uint32_t
-    {
+                     {
         auto& opened = driver.handles[handle];
         opened.event = event;
         opened.signalledSequence = std::max (opened.readSequence, state.nextEventSequence - 1);
         driver.startWatching();
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_ReadDeviceNotification (DriverHandle handle, uint32_t* type, uint8_t* data, uint32_t dataSize, uint32_t* bytesReturned)
@@ -376,7 +364,7 @@ DriverStatus TUSBAUDIO_ReadDeviceNotification (DriverHandle handle, uint32_t* ty
 
     auto& driver = process();
     return withUnit ("TUSBAUDIO_ReadDeviceNotification", handle, [&] (EmulatorState& state, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         auto& opened = driver.handles[handle];
 
         for (const auto& event : state.events)
@@ -400,8 +388,7 @@ DriverStatus TUSBAUDIO_ReadDeviceNotification (DriverHandle handle, uint32_t* ty
             return statusOk;
         }
 
-        return statusNoNotification;
-    });
+        return statusNoNotification; });
 }
 
 //==============================================================================
@@ -411,16 +398,15 @@ DriverStatus TUSBAUDIO_GetCurrentSampleRate (DriverHandle handle, uint32_t* samp
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_GetCurrentSampleRate", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         *sampleRate = unit.sampleRate;
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_SetSampleRate (DriverHandle handle, uint32_t sampleRate)
 {
     return withUnit ("TUSBAUDIO_SetSampleRate", handle, [&] (EmulatorState& state, UnitState& unit, bool& changed) -> uint32_t
-    {
+                     {
         if (std::find (std::begin (sampleRates), std::end (sampleRates), sampleRate) == std::end (sampleRates)
             || sampleRate > maxSampleRate (unit))
             return statusSampleRateRejected;
@@ -432,8 +418,7 @@ DriverStatus TUSBAUDIO_SetSampleRate (DriverHandle handle, uint32_t sampleRate)
             changed = true;
         }
 
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_GetASIOInstanceInfo (uint32_t instanceIndex, DriverAsioInstanceInfo* info)
@@ -442,7 +427,7 @@ DriverStatus TUSBAUDIO_GetASIOInstanceInfo (uint32_t instanceIndex, DriverAsioIn
         return statusInvalidParameter;
 
     return process().call ("TUSBAUDIO_GetASIOInstanceInfo", [&] (EmulatorState& state, bool&) -> uint32_t
-    {
+                           {
         if (instanceIndex != 0)
             return statusNoAsioInstance;
 
@@ -453,14 +438,13 @@ DriverStatus TUSBAUDIO_GetASIOInstanceInfo (uint32_t instanceIndex, DriverAsioIn
         info->preferredBufferSize = state.asio.preferredBufferSize;
         info->bufferSizeCount = uint32_t (std::min<size_t> (state.asio.bufferSizes.size(), driverAsioMaxBufferSizes));
         std::copy_n (state.asio.bufferSizes.begin(), info->bufferSizeCount, info->bufferSizes);
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_SetASIOBufferPreferredSize (uint32_t instanceIndex, uint32_t instanceId, uint32_t bufferSize, uint32_t flags)
 {
     return process().call ("TUSBAUDIO_SetASIOBufferPreferredSize", [&] (EmulatorState& state, bool& changed) -> uint32_t
-    {
+                           {
         if (instanceIndex != 0)
             return statusNoAsioInstance;
 
@@ -487,19 +471,17 @@ DriverStatus TUSBAUDIO_SetASIOBufferPreferredSize (uint32_t instanceIndex, uint3
                         state.addEvent (driverNotifyAsioBufferChanged, unit.instanceId);
         }
 
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 //==============================================================================
-DriverStatus TUSBAUDIO_GetSupportedStreamFormats (DriverHandle handle, uint32_t isInput, uint32_t maxFormats,
-                                                  DriverStreamFormat* formats, uint32_t* formatCount)
+DriverStatus TUSBAUDIO_GetSupportedStreamFormats (DriverHandle handle, uint32_t isInput, uint32_t maxFormats, DriverStreamFormat* formats, uint32_t* formatCount)
 {
     if (formatCount == nullptr)
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_GetSupportedStreamFormats", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         const auto* ids = isInput != 0 ? inputFormatIds : outputFormatIds;
         const uint32_t count = 2;
         *formatCount = count;
@@ -520,18 +502,16 @@ DriverStatus TUSBAUDIO_GetSupportedStreamFormats (DriverHandle handle, uint32_t 
             copyText (i == 0 ? "PCM 24 bit" : "PCM 32 bit", format.name, 158);
         }
 
-        return statusOk;
-    });
+        return statusOk; });
 }
 
-DriverStatus TUSBAUDIO_GetExtendedInfo (DriverHandle handle, uint32_t infoType, const void* key, uint32_t keySize,
-                                        void* buffer, uint32_t bufferSize, uint32_t* bytesReturned)
+DriverStatus TUSBAUDIO_GetExtendedInfo (DriverHandle handle, uint32_t infoType, const void* key, uint32_t keySize, void* buffer, uint32_t bufferSize, uint32_t* bytesReturned)
 {
     if (key == nullptr || keySize != 4 || buffer == nullptr)
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_GetExtendedInfo", handle, [&] (EmulatorState&, UnitState& unit, bool&) -> uint32_t
-    {
+                     {
         if (infoType != driverExtendedInfoProfileName)
             return statusNotSupported;
 
@@ -553,8 +533,7 @@ DriverStatus TUSBAUDIO_GetExtendedInfo (DriverHandle handle, uint32_t infoType, 
         std::vector<char16_t> text (name.size() + 1, 0);
         copyText (name, text.data(), uint32_t (text.size()));
         std::memcpy (buffer, text.data(), needed);
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_SetSoundDeviceProfile (DriverHandle handle, const DriverSoundDeviceProfile* profiles, uint32_t profileCount)
@@ -563,7 +542,7 @@ DriverStatus TUSBAUDIO_SetSoundDeviceProfile (DriverHandle handle, const DriverS
         return statusInvalidParameter;
 
     return withUnit ("TUSBAUDIO_SetSoundDeviceProfile", handle, [&] (EmulatorState&, UnitState& unit, bool& changed) -> uint32_t
-    {
+                     {
         for (uint32_t i = 0; i < profileCount; ++i)
         {
             const auto name = fromUtf16 (profiles[i].name, driverProfileNameChars);
@@ -580,8 +559,7 @@ DriverStatus TUSBAUDIO_SetSoundDeviceProfile (DriverHandle handle, const DriverS
             unit.soundProfiles[profiles[i].formatId] = fromUtf16 (profiles[i].name, driverProfileNameChars);
 
         changed = true;
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 //==============================================================================
@@ -592,11 +570,10 @@ DriverStatus TUSBAUDIO_LoadFirmwareImageFromBuffer (const uint8_t* image, uint32
 
     auto& driver = process();
     return driver.call ("TUSBAUDIO_LoadFirmwareImageFromBuffer", [&] (EmulatorState&, bool&) -> uint32_t
-    {
+                        {
         driver.loadedImage.assign (image, image + size);
         driver.imageLoaded = true;
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_UnloadFirmwareImage (void)
@@ -604,7 +581,7 @@ DriverStatus TUSBAUDIO_UnloadFirmwareImage (void)
     auto& driver = process();
     std::lock_guard<std::recursive_mutex> guard (driver.mutex);
 
-    if (! driver.imageLoaded)
+    if (!driver.imageLoaded)
         return statusNoImageLoaded;
 
     driver.loadedImage.clear();
@@ -614,11 +591,11 @@ DriverStatus TUSBAUDIO_UnloadFirmwareImage (void)
 
 namespace
 {
-    DriverStatus startProcedure (const char* entryPoint, uint32_t deviceIndex, bool revert)
-    {
-        auto& driver = process();
-        return driver.call (entryPoint, [&] (EmulatorState& state, bool& changed) -> uint32_t
-        {
+DriverStatus startProcedure (const char* entryPoint, uint32_t deviceIndex, bool revert)
+{
+    auto& driver = process();
+    return driver.call (entryPoint, [&] (EmulatorState& state, bool& changed) -> uint32_t
+                        {
             if (! revert && ! driver.imageLoaded)
                 return statusNoImageLoaded;
 
@@ -628,9 +605,8 @@ namespace
             const auto status = startDfu (state, driver.enumerated[deviceIndex], revert ? nullptr : &driver.loadedImage,
                                           StateStore::nowMs());
             changed = status == statusOk;
-            return status;
-        });
-    }
+            return status; });
+}
 } // namespace
 
 DriverStatus TUSBAUDIO_StartDfuDownload (uint32_t deviceIndex, uint32_t, uint32_t)
@@ -649,7 +625,7 @@ DriverStatus TUSBAUDIO_GetDfuStatus (uint32_t* dfuState, uint32_t* bytesDone, ui
         return statusInvalidParameter;
 
     return process().call ("TUSBAUDIO_GetDfuStatus", [&] (EmulatorState& state, bool&) -> uint32_t
-    {
+                           {
         DfuProgress progress;
 
         if (! getDfuProgress (state, StateStore::nowMs(), progress))
@@ -659,16 +635,14 @@ DriverStatus TUSBAUDIO_GetDfuStatus (uint32_t* dfuState, uint32_t* bytesDone, ui
         *bytesDone = progress.bytesDone;
         *bytesTotal = progress.bytesTotal;
         *completionStatus = progress.completion;
-        return statusOk;
-    });
+        return statusOk; });
 }
 
 DriverStatus TUSBAUDIO_EndDfuProc (void)
 {
     return process().call ("TUSBAUDIO_EndDfuProc", [&] (EmulatorState& state, bool& changed) -> uint32_t
-    {
+                           {
         const auto status = endDfu (state, StateStore::nowMs());
         changed = status == statusOk;
-        return status;
-    });
+        return status; });
 }

@@ -13,7 +13,7 @@ namespace velto::emu
 
 namespace
 {
-    std::atomic<DriverProcess*> instance { nullptr };
+    std::atomic<DriverProcess*> instance{nullptr};
 
     bool isEventDescriptor (int descriptor)
     {
@@ -139,7 +139,7 @@ uint32_t DriverProcess::call (const char* entryPoint, const Body& body)
     uint32_t result = statusOk;
 
     const auto status = stateStore.transact ([&] (EmulatorState& state)
-    {
+                                             {
         if (entryPoint != nullptr)
         {
             if (const auto injected = takeCallFault (state, entryPoint); injected != 0)
@@ -151,8 +151,7 @@ uint32_t DriverProcess::call (const char* entryPoint, const Body& body)
 
         bool changed = false;
         result = body (state, changed);
-        return changed;
-    });
+        return changed; });
 
     return status != statusOk ? status : result;
 }
@@ -169,7 +168,7 @@ UnitState* DriverProcess::unitOf (EmulatorState& state, DriverHandle handle, uin
 
     auto* unit = state.findUnit (found->second.unitId);
 
-    if (unit == nullptr || ! unit->present || unit->plugCount != found->second.plugCount)
+    if (unit == nullptr || !unit->present || unit->plugCount != found->second.plugCount)
     {
         status = statusDeviceNotPresent;
         return nullptr;
@@ -190,10 +189,11 @@ void DriverProcess::startWatching()
 
     static bool stopsAtExit = false;
 
-    if (! stopsAtExit)
+    if (!stopsAtExit)
         stopsAtExit = std::atexit (stopWatchingAtExit) == 0;
 
-    watcher = std::thread ([this] { watch(); });
+    watcher = std::thread ([this]
+                           { watch(); });
 }
 
 void DriverProcess::ensureReceiver()
@@ -214,7 +214,7 @@ void DriverProcess::watch()
 {
     bool dfuPending = true;
 
-    while (! stopping)
+    while (!stopping)
     {
         std::shared_ptr<BroadcastReceiver> listening;
         {
@@ -222,7 +222,7 @@ void DriverProcess::watch()
             listening = receiver;
         }
 
-        pollfd fds[2] = { { wakeDescriptor, POLLIN, 0 }, { listening != nullptr ? listening->getDescriptor() : -1, POLLIN, 0 } };
+        pollfd fds[2] = {{wakeDescriptor, POLLIN, 0}, {listening != nullptr ? listening->getDescriptor() : -1, POLLIN, 0}};
         const int ready = ::poll (fds, 2, dfuPending ? 50 : -1);
 
         if (ready < 0 && errno != EINTR)
@@ -231,7 +231,8 @@ void DriverProcess::watch()
         uint64_t ignored = 0;
 
         if ((fds[0].revents & POLLIN) != 0)
-            [[maybe_unused]] const auto got = ::read (wakeDescriptor, &ignored, sizeof (ignored));
+            [[maybe_unused]]
+            const auto got = ::read (wakeDescriptor, &ignored, sizeof (ignored));
 
         bool arrival = false, removal = false, notify = false;
         std::string text;
@@ -244,7 +245,7 @@ void DriverProcess::watch()
             dfuPending = dfuPending || text == "dfu";
         }
 
-        if (! stopping)
+        if (!stopping)
             deliver (arrival, removal, notify, dfuPending);
     }
 }
@@ -259,7 +260,7 @@ void DriverProcess::deliver (bool arrival, bool removal, bool notify, bool& dfuP
     if (arrival)
         setEvent (arrivalEvent);
 
-    if (! notify && ! dfuPending)
+    if (!notify && !dfuPending)
         return;
 
     // Reading the state also lets a download that ran out of time finish. The watcher keeps to
@@ -268,7 +269,7 @@ void DriverProcess::deliver (bool arrival, bool removal, bool notify, bool& dfuP
     auto& stateStore = currentStore != nullptr ? *currentStore : store();
 
     stateStore.transact ([&] (EmulatorState& state)
-    {
+                         {
         dfuPending = state.dfu.active && ! state.dfu.finished;
 
         for (auto& [id, handle] : handles)
@@ -286,8 +287,7 @@ void DriverProcess::deliver (bool arrival, bool removal, bool notify, bool& dfuP
             }
         }
 
-        return false;
-    });
+        return false; });
 }
 
 } // namespace velto::emu

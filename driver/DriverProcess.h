@@ -50,8 +50,8 @@ public:
         uint32_t unitId = 0;
         uint32_t plugCount = 0;
         DriverEvent event = -1;
-        uint64_t readSequence = 0;       ///< last notification read
-        uint64_t signalledSequence = 0;  ///< last notification the event was set for
+        uint64_t readSequence = 0;      ///< last notification read
+        uint64_t signalledSequence = 0; ///< last notification the event was set for
     };
 
     /** Body of an entry point: acts on the state, sets changed when it must be written. */
@@ -92,8 +92,8 @@ private:
 
     std::mutex busMutex;
     std::string busFolder;
-    std::shared_ptr<BroadcastReceiver> receiver;  ///< opened before a registration returns, so no message is missed
-    std::atomic<bool> stopping { false };
+    std::shared_ptr<BroadcastReceiver> receiver; ///< opened before a registration returns, so no message is missed
+    std::atomic<bool> stopping{false};
     bool watchingEnded = false; ///< set under the mutex: the watcher never starts again
     int wakeDescriptor = -1;
     std::thread watcher;

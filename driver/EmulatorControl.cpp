@@ -20,8 +20,7 @@ namespace
     std::string deviceInstanceText (const UnitState& unit)
     {
         char text[96];
-        std::snprintf (text, sizeof (text), "USB\\VID_%04X&PID_%04X\\%08X", unsigned (vendorId), unsigned (unit.productId),
-                       unsigned (unit.serialNumber));
+        std::snprintf (text, sizeof (text), "USB\\VID_%04X&PID_%04X\\%08X", unsigned (vendorId), unsigned (unit.productId), unsigned (unit.serialNumber));
         return text;
     }
 
@@ -99,7 +98,7 @@ namespace
     {
         std::string failure;
         const auto status = store.transact ([&] (EmulatorState& state)
-        {
+                                            {
             try
             {
                 return fn (state);
@@ -108,21 +107,22 @@ namespace
             {
                 failure = e.what();
                 return false;
-            }
-        }, startAfresh);
+            } },
+                                            startAfresh);
 
         if (status != statusOk)
             throw EmulatorError (store.getError());
 
-        if (! failure.empty())
+        if (!failure.empty())
             throw EmulatorError (failure);
     }
 } // namespace
 
 void Emulator::reset (const std::vector<UnitProfile>& units)
 {
-    run (*store, [&] (EmulatorState& state)
-    {
+    run (
+        *store, [&] (EmulatorState& state)
+        {
         const bool hadUnits = ! state.units.empty();
         const auto generation = state.generation;
         const auto nextEvent = state.nextEventSequence;
@@ -140,8 +140,8 @@ void Emulator::reset (const std::vector<UnitProfile>& units)
             state.broadcasts.push_back ("arrival");
 
         removeFiles (store->getFolder(), "flash-");
-        return true;
-    }, true);
+        return true; },
+        true);
 
     clearRequestLog();
 }
@@ -160,12 +160,11 @@ std::vector<UnitInfo> Emulator::listUnits()
 {
     std::vector<UnitInfo> list;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         for (const auto& unit : state.units)
             list.push_back (infoOf (unit));
 
-        return false;
-    });
+        return false; });
     return list;
 }
 
@@ -173,10 +172,9 @@ UnitInfo Emulator::getUnit (uint32_t unitId)
 {
     UnitInfo info;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         info = infoOf (requireUnit (state, unitId));
-        return false;
-    });
+        return false; });
     return info;
 }
 
@@ -184,19 +182,18 @@ uint32_t Emulator::plug (const UnitProfile& unit)
 {
     uint32_t id = 0;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         id = state.nextInstanceId++;
         state.units.push_back (makeUnit (unit, id));
         state.broadcasts.push_back ("arrival");
-        return true;
-    });
+        return true; });
     return id;
 }
 
 void Emulator::replug (uint32_t unitId)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
 
         if (unit.present)
@@ -205,14 +202,13 @@ void Emulator::replug (uint32_t unitId)
         unit.present = true;
         ++unit.plugCount;
         state.broadcasts.push_back ("arrival");
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::unplug (uint32_t unitId)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
 
         if (! unit.present)
@@ -220,8 +216,7 @@ void Emulator::unplug (uint32_t unitId)
 
         unit.present = false;
         state.broadcasts.push_back ("removal");
-        return true;
-    });
+        return true; });
 }
 
 //==============================================================================
@@ -232,7 +227,7 @@ void Emulator::setModuleRegister (uint32_t unitId, int slot, int reg, uint16_t v
     if (reg < 0 || reg > 255)
         throw EmulatorError ("register " + std::to_string (reg) + " does not exist");
 
-    setControlValue (unitId, entityModules, uint8_t ((slot << 7) | 3), uint8_t (reg), { uint8_t (value), uint8_t (value >> 8) });
+    setControlValue (unitId, entityModules, uint8_t ((slot << 7) | 3), uint8_t (reg), {uint8_t (value), uint8_t (value >> 8)});
 }
 
 uint16_t Emulator::getModuleRegister (uint32_t unitId, int slot, int reg)
@@ -240,7 +235,7 @@ uint16_t Emulator::getModuleRegister (uint32_t unitId, int slot, int reg)
     requireSlot (slot);
     uint16_t value = 0;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
         const auto found = unit.controls.find (controlKey (entityModules, uint8_t ((slot << 7) | 3), uint8_t (reg)));
 
@@ -251,43 +246,40 @@ uint16_t Emulator::getModuleRegister (uint32_t unitId, int slot, int reg)
         else
             throw EmulatorError ("the module in slot " + std::to_string (slot) + " has no register " + std::to_string (reg));
 
-        return false;
-    });
+        return false; });
     return value;
 }
 
 void Emulator::setControlValue (uint32_t unitId, uint8_t entity, uint8_t selector, uint8_t channel, const std::vector<uint8_t>& bytes)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         requireUnit (state, unitId).controls[controlKey (entity, selector, channel)] = bytes;
-        return true;
-    });
+        return true; });
 }
 
 std::vector<uint8_t> Emulator::getControlValue (uint32_t unitId, uint8_t entity, uint8_t selector, uint8_t channel)
 {
     std::vector<uint8_t> bytes;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
         const auto found = unit.controls.find (controlKey (entity, selector, channel));
 
         if (found != unit.controls.end())
             bytes = found->second;
 
-        return false;
-    });
+        return false; });
     return bytes;
 }
 
 void Emulator::setTEDSImage (uint32_t unitId, int inputChannel, const std::vector<uint8_t>& image)
 {
-    if (! image.empty() && image.size() != 128)
+    if (!image.empty() && image.size() != 128)
         throw EmulatorError ("a TEDS image has 128 bytes, not " + std::to_string (image.size()));
 
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
 
         if (inputChannel < 0 || inputChannel >= countInputs (unit.moduleTypes))
@@ -298,8 +290,7 @@ void Emulator::setTEDSImage (uint32_t unitId, int inputChannel, const std::vecto
         else
             unit.tedsImages[inputChannel] = image;
 
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::setStoredName (uint32_t unitId, const std::string& name)
@@ -313,10 +304,9 @@ void Emulator::setStoredName (uint32_t unitId, const std::string& name)
 void Emulator::setFirmwareVersion (uint32_t unitId, uint32_t version)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         requireUnit (state, unitId).firmwareVersion = version;
-        return true;
-    });
+        return true; });
 }
 
 std::vector<uint8_t> Emulator::readModuleFlash (uint32_t unitId, int slot, uint32_t address, uint32_t size)
@@ -324,11 +314,10 @@ std::vector<uint8_t> Emulator::readModuleFlash (uint32_t unitId, int slot, uint3
     requireSlot (slot);
     std::vector<uint8_t> bytes;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         requireUnit (state, unitId);
         bytes = store->readFlash (unitId, slot, address, size);
-        return false;
-    });
+        return false; });
     return bytes;
 }
 
@@ -336,56 +325,51 @@ std::vector<uint8_t> Emulator::readUnitFlash (uint32_t unitId, uint32_t address,
 {
     std::vector<uint8_t> bytes;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         requireUnit (state, unitId);
         bytes = store->readFlash (unitId, StateStore::unitFlash, address, size);
-        return false;
-    });
+        return false; });
     return bytes;
 }
 
 //==============================================================================
 void Emulator::setMeterLevel (uint32_t unitId, bool input, int channel, double level)
 {
-    if (channel < 0 || channel > 255 || ! (level >= 0.0 && level <= 1.0))
+    if (channel < 0 || channel > 255 || !(level >= 0.0 && level <= 1.0))
         throw EmulatorError ("a meter level lies between 0 and 1 on channels 0 to 255");
 
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         requireUnit (state, unitId).meterLevels[(input ? 0x100u : 0u) | uint32_t (channel)] = level;
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::setMetersMoving (bool moving)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.metersMove = moving;
-        return true;
-    });
+        return true; });
 }
 
 //==============================================================================
 void Emulator::setSampleRate (uint32_t unitId, uint32_t rate)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
         unit.sampleRate = rate;
         state.addEvent (driverNotifySampleRateChanged, unitId);
-        return true;
-    });
+        return true; });
 }
 
 AsioSettings Emulator::getAsioSettings()
 {
     AsioSettings settings;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         settings = state.asio;
-        return false;
-    });
+        return false; });
     return settings;
 }
 
@@ -395,7 +379,7 @@ void Emulator::setAsioSettings (const AsioSettings& settings)
         throw EmulatorError ("at most " + std::to_string (driverAsioMaxBufferSizes) + " buffer sizes");
 
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         const bool sizeChanged = state.asio.preferredBufferSize != settings.preferredBufferSize;
         state.asio = settings;
 
@@ -404,20 +388,18 @@ void Emulator::setAsioSettings (const AsioSettings& settings)
                 if (unit.present)
                     state.addEvent (driverNotifyAsioBufferChanged, unit.instanceId);
 
-        return true;
-    });
+        return true; });
 }
 
 std::string Emulator::getSoundDeviceProfile (uint32_t unitId, uint32_t formatId)
 {
     std::string name;
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         auto& unit = requireUnit (state, unitId);
         const auto found = unit.soundProfiles.find (formatId);
         name = found != unit.soundProfiles.end() ? found->second : std::string ((formatId & 0x100) != 0 ? "rec" : "plb");
-        return false;
-    });
+        return false; });
     return name;
 }
 
@@ -428,10 +410,9 @@ void Emulator::injectFault (const ControlFault& fault)
         throw EmulatorError ("a fault needs a count of at least 1 and a non-zero status");
 
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.faults.push_back (fault);
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::failCall (const std::string& entryPoint, int count, uint32_t status)
@@ -443,20 +424,18 @@ void Emulator::failCall (const std::string& entryPoint, int count, uint32_t stat
         throw EmulatorError ("a fault needs a count of at least 1 and a non-zero status");
 
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.callFaults.push_back ({ entryPoint, count, status });
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::setDfuFault (DfuFault fault, uint32_t status)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.dfuFault = int (fault);
         state.dfuFaultStatus = status;
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::corruptModuleFlashWrites (int count)
@@ -465,31 +444,28 @@ void Emulator::corruptModuleFlashWrites (int count)
         throw EmulatorError ("a flash fault count is 0 or more");
 
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.flashWriteFaults = count;
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::setDfuTiming (const DfuTiming& timing)
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.dfuTiming = timing;
-        return true;
-    });
+        return true; });
 }
 
 void Emulator::clearFaults()
 {
     run (*store, [&] (EmulatorState& state)
-    {
+         {
         state.faults.clear();
         state.callFaults.clear();
         state.dfuFault = int (DfuFault::none);
         state.flashWriteFaults = 0;
-        return true;
-    });
+        return true; });
 }
 
 //==============================================================================
@@ -545,7 +521,7 @@ ScopedEmulatorFolder::ScopedEmulatorFolder (const std::vector<std::string>& prof
 
     try
     {
-        for (const auto& folder : { path, runtimePath, root + "/xdg-state", root + "/xdg-config" })
+        for (const auto& folder : {path, runtimePath, root + "/xdg-state", root + "/xdg-config"})
             if (::mkdir (folder.c_str(), 0700) != 0)
                 throw EmulatorError ("cannot make the folder " + folder);
 
@@ -574,10 +550,10 @@ ScopedEmulatorFolder::~ScopedEmulatorFolder()
 
 std::map<std::string, std::string> ScopedEmulatorFolder::getProgramEnvironment() const
 {
-    return { { "VELTO_EMU_STATE_DIR", path },
-             { "XDG_RUNTIME_DIR", runtimePath },
-             { "XDG_STATE_HOME", root + "/xdg-state" },
-             { "XDG_CONFIG_HOME", root + "/xdg-config" } };
+    return {{"VELTO_EMU_STATE_DIR", path},
+            {"XDG_RUNTIME_DIR", runtimePath},
+            {"XDG_STATE_HOME", root + "/xdg-state"},
+            {"XDG_CONFIG_HOME", root + "/xdg-config"}};
 }
 
 } // namespace velto::emu

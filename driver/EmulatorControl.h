@@ -38,17 +38,17 @@ public:
 /** Module type codes, as the unit reports them per slot. */
 enum ModuleType : uint8_t
 {
-    moduleNone        = 0,
-    moduleAnalog      = 1,  ///< QVM-A
-    moduleSpeaker     = 2,  ///< QVM-S
-    moduleMicrophone  = 3,  ///< QVM-M
-    moduleLine        = 4,  ///< QVM-L
-    moduleTdm         = 6,  ///< QVM-T (5 and 11 are TDM variants too)
-    moduleCombination = 7,  ///< QVM-C
-    moduleHeadphone   = 9,  ///< QVM-H
-    moduleBluetooth   = 10, ///< QVM-B
-    moduleZtqAnalog   = 14,
-    moduleZtqDigital  = 15
+    moduleNone = 0,
+    moduleAnalog = 1,      ///< QVM-A
+    moduleSpeaker = 2,     ///< QVM-S
+    moduleMicrophone = 3,  ///< QVM-M
+    moduleLine = 4,        ///< QVM-L
+    moduleTdm = 6,         ///< QVM-T (5 and 11 are TDM variants too)
+    moduleCombination = 7, ///< QVM-C
+    moduleHeadphone = 9,   ///< QVM-H
+    moduleBluetooth = 10,  ///< QVM-B
+    moduleZtqAnalog = 14,
+    moduleZtqDigital = 15
 };
 
 constexpr uint32_t vendorId = 0x7A5D;
@@ -66,14 +66,14 @@ enum Entity : uint8_t
 /** What one emulated unit is made of. Start from profile() and change fields. */
 struct UnitProfile
 {
-    std::string name = "default";            ///< the profile it came from (shown by veltoemu)
+    std::string name = "default"; ///< the profile it came from (shown by veltoemu)
     uint16_t productId = qvmProductId;
-    uint32_t firmwareVersion = 0x5038;       ///< the driver-reported revision
-    uint32_t usbMode = 0;                    ///< 0: served by the driver
-    std::array<uint8_t, 2> moduleTypes { moduleAnalog, moduleCombination };
-    std::array<uint8_t, 2> actualModuleTypes { moduleAnalog, moduleCombination };
-    uint32_t serialNumber = 0;               ///< 0: derived from the instance id
-    std::string storedName;                  ///< name in the calibration block (up to 16 characters)
+    uint32_t firmwareVersion = 0x5038; ///< the driver-reported revision
+    uint32_t usbMode = 0;              ///< 0: served by the driver
+    std::array<uint8_t, 2> moduleTypes{moduleAnalog, moduleCombination};
+    std::array<uint8_t, 2> actualModuleTypes{moduleAnalog, moduleCombination};
+    uint32_t serialNumber = 0;                      ///< 0: derived from the instance id
+    std::string storedName;                         ///< name in the calibration block (up to 16 characters)
     std::map<int, std::vector<uint8_t>> tedsImages; ///< input channel -> 128-byte image; others read all 0xFF
 };
 
@@ -95,9 +95,9 @@ struct UnitInfo
 {
     uint32_t instanceId = 0;
     bool present = false;
-    UnitProfile profile;                    ///< with the current firmware version
+    UnitProfile profile; ///< with the current firmware version
     uint32_t sampleRate = 0;
-    std::string deviceInstanceId;           ///< the text TUSBAUDIO_GetDeviceInstanceIdString gives
+    std::string deviceInstanceId; ///< the text TUSBAUDIO_GetDeviceInstanceIdString gives
 };
 
 /** One control request as the library saw it. */
@@ -108,16 +108,16 @@ struct RequestRecord
     bool isSet = false;
     uint8_t entity = 0, selector = 0, channel = 0;
     uint32_t length = 0;
-    std::vector<uint8_t> bytes;             ///< SET: the bytes sent; GET: the bytes returned (empty on failure)
+    std::vector<uint8_t> bytes; ///< SET: the bytes sent; GET: the bytes returned (empty on failure)
     uint32_t status = 0;
 };
 
 /** Makes the next `count` requests that match fail with `status`. */
 struct ControlFault
 {
-    uint32_t unitId = 0;                    ///< 0: any unit
+    uint32_t unitId = 0;                          ///< 0: any unit
     int entity = -1, selector = -1, channel = -1; ///< -1: any
-    int direction = 0;                      ///< 0 both, 1 GET only, 2 SET only
+    int direction = 0;                            ///< 0 both, 1 GET only, 2 SET only
     int count = 1;
     uint32_t status = statusInjectedFailure;
 };
@@ -125,9 +125,9 @@ struct ControlFault
 /** What the next firmware download or revert does. */
 enum class DfuFault
 {
-    none,     ///< runs as the image says
-    stall,    ///< stays in state 3 without progress until TUSBAUDIO_EndDfuProc
-    fail      ///< ends in state 6 with the given completion status, old firmware kept
+    none,  ///< runs as the image says
+    stall, ///< stays in state 3 without progress until TUSBAUDIO_EndDfuProc
+    fail   ///< ends in state 6 with the given completion status, old firmware kept
 };
 
 /** Time in milliseconds that each DFU phase (states 2, 3 and 4) lasts. */
@@ -142,7 +142,7 @@ struct AsioSettings
     uint32_t instanceId = 1;
     uint32_t preferredBufferSize = 512;
     bool safeMode = false;
-    std::vector<uint32_t> bufferSizes { 32, 64, 128, 256, 512, 1024, 2048 };
+    std::vector<uint32_t> bufferSizes{32, 64, 128, 256, 512, 1024, 2048};
 };
 
 class StateStore;
@@ -267,7 +267,7 @@ private:
 class ScopedEmulatorFolder
 {
 public:
-    explicit ScopedEmulatorFolder (const std::vector<std::string>& profileTexts = { "default" });
+    explicit ScopedEmulatorFolder (const std::vector<std::string>& profileTexts = {"default"});
     ~ScopedEmulatorFolder();
 
     ScopedEmulatorFolder (const ScopedEmulatorFolder&) = delete;

@@ -43,7 +43,7 @@ namespace
         {
             std::string word;
 
-            if (! (stream >> word))
+            if (!(stream >> word))
             {
                 ok = false;
                 return 0;
@@ -68,7 +68,7 @@ namespace
         {
             std::string text;
 
-            if (! (stream >> text))
+            if (!(stream >> text))
                 ok = false;
 
             return text;
@@ -78,7 +78,7 @@ namespace
         {
             double value = 0;
 
-            if (! (stream >> value))
+            if (!(stream >> value))
                 ok = false;
 
             return value;
@@ -88,7 +88,7 @@ namespace
         {
             Bytes bytes;
 
-            if (! fromHex (word(), bytes))
+            if (!fromHex (word(), bytes))
                 ok = false;
 
             return bytes;
@@ -102,20 +102,14 @@ namespace
 
     bool isSafeWord (const std::string& text)
     {
-        return ! text.empty() && std::all_of (text.begin(), text.end(), [] (char c)
-        {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-        });
+        return !text.empty() && std::all_of (text.begin(), text.end(), [] (char c)
+                                             { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'; });
     }
 
     void serialiseUnit (std::string& out, const UnitState& unit)
     {
         out += "unit";
-        for (uint64_t value : { uint64_t (unit.instanceId), uint64_t (unit.productId), uint64_t (unit.firmwareVersion),
-                                uint64_t (unit.factoryFirmware), uint64_t (unit.usbMode), uint64_t (unit.moduleTypes[0]),
-                                uint64_t (unit.moduleTypes[1]), uint64_t (unit.actualTypes[0]), uint64_t (unit.actualTypes[1]),
-                                uint64_t (unit.serialNumber), uint64_t (unit.present ? 1 : 0), uint64_t (unit.plugCount),
-                                uint64_t (unit.sampleRate), uint64_t (unit.moduleFlashAddress) })
+        for (uint64_t value : {uint64_t (unit.instanceId), uint64_t (unit.productId), uint64_t (unit.firmwareVersion), uint64_t (unit.factoryFirmware), uint64_t (unit.usbMode), uint64_t (unit.moduleTypes[0]), uint64_t (unit.moduleTypes[1]), uint64_t (unit.actualTypes[0]), uint64_t (unit.actualTypes[1]), uint64_t (unit.serialNumber), uint64_t (unit.present ? 1 : 0), uint64_t (unit.plugCount), uint64_t (unit.sampleRate), uint64_t (unit.moduleFlashAddress)})
             appendNumber (out, value);
 
         out += ' ';
@@ -190,7 +184,7 @@ namespace
             const auto word = reader.word();
             Bytes bytes;
 
-            if (word != "-" && ! fromHex (word, bytes))
+            if (word != "-" && !fromHex (word, bytes))
                 return false;
 
             unit.controls[key] = bytes;
@@ -327,7 +321,7 @@ UnitState* EmulatorState::findUnit (uint32_t instanceId)
 
 void EmulatorState::addEvent (uint32_t type, uint32_t unitId)
 {
-    events.push_back ({ nextEventSequence++, type, unitId });
+    events.push_back ({nextEventSequence++, type, unitId});
 
     if (events.size() > maxKeptEvents)
         events.erase (events.begin(), events.begin() + long (events.size() - maxKeptEvents));
@@ -356,9 +350,12 @@ bool fromHex (const std::string& text, Bytes& bytes)
 {
     auto digit = [] (char c) -> int
     {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
 
@@ -397,14 +394,13 @@ std::string serialiseState (const EmulatorState& state)
     appendNumber (out, state.metersMove ? 1 : 0);
 
     out += "\nasio";
-    for (uint64_t value : { uint64_t (state.asio.instanceId), uint64_t (state.asio.preferredBufferSize),
-                            uint64_t (state.asio.safeMode ? 1 : 0), uint64_t (state.asio.bufferSizes.size()) })
+    for (uint64_t value : {uint64_t (state.asio.instanceId), uint64_t (state.asio.preferredBufferSize), uint64_t (state.asio.safeMode ? 1 : 0), uint64_t (state.asio.bufferSizes.size())})
         appendNumber (out, value);
     for (auto size : state.asio.bufferSizes)
         appendNumber (out, size);
 
     out += "\ndfu-timing";
-    for (auto value : { state.dfuTiming.prepareMs, state.dfuTiming.writeMs, state.dfuTiming.rebootMs })
+    for (auto value : {state.dfuTiming.prepareMs, state.dfuTiming.writeMs, state.dfuTiming.rebootMs})
         appendNumber (out, value);
 
     out += "\ndfu-fault";
@@ -417,10 +413,7 @@ std::string serialiseState (const EmulatorState& state)
     if (const auto& dfu = state.dfu; dfu.active)
     {
         out += "dfu";
-        for (uint64_t value : { uint64_t (dfu.revert ? 1 : 0), uint64_t (dfu.unitId), uint64_t (dfu.startMs),
-                                uint64_t (dfu.totalBytes), uint64_t (dfu.verdict), uint64_t (dfu.newVersion),
-                                uint64_t (dfu.fault), uint64_t (dfu.faultStatus), uint64_t (dfu.finished ? 1 : 0),
-                                uint64_t (dfu.completion) })
+        for (uint64_t value : {uint64_t (dfu.revert ? 1 : 0), uint64_t (dfu.unitId), uint64_t (dfu.startMs), uint64_t (dfu.totalBytes), uint64_t (dfu.verdict), uint64_t (dfu.newVersion), uint64_t (dfu.fault), uint64_t (dfu.faultStatus), uint64_t (dfu.finished ? 1 : 0), uint64_t (dfu.completion)})
             appendNumber (out, value);
         out += '\n';
     }
@@ -428,9 +421,7 @@ std::string serialiseState (const EmulatorState& state)
     for (const auto& fault : state.faults)
     {
         out += "fault";
-        for (uint64_t value : { uint64_t (fault.unitId), uint64_t (fault.entity + 1), uint64_t (fault.selector + 1),
-                                uint64_t (fault.channel + 1), uint64_t (fault.direction), uint64_t (fault.count),
-                                uint64_t (fault.status) })
+        for (uint64_t value : {uint64_t (fault.unitId), uint64_t (fault.entity + 1), uint64_t (fault.selector + 1), uint64_t (fault.channel + 1), uint64_t (fault.direction), uint64_t (fault.count), uint64_t (fault.status)})
             appendNumber (out, value);
         out += '\n';
     }
@@ -474,7 +465,7 @@ bool parseState (const std::string& text, EmulatorState& state, std::string& err
         return false;
     };
 
-    if (! std::getline (lines, line) || line != stateHeader)
+    if (!std::getline (lines, line) || line != stateHeader)
         return fail ("not an emulator state file (expected \"" + std::string (stateHeader) + "\")");
 
     while (std::getline (lines, line))
@@ -497,7 +488,7 @@ bool parseState (const std::string& text, EmulatorState& state, std::string& err
         {
             UnitState unit;
 
-            if (! parseUnitLine (reader, unit) || ! isSafeWord (unit.profileName))
+            if (!parseUnitLine (reader, unit) || !isSafeWord (unit.profileName))
                 return fail ("bad unit line");
 
             if (state.findUnit (unit.instanceId) != nullptr)
@@ -512,17 +503,17 @@ bool parseState (const std::string& text, EmulatorState& state, std::string& err
             if (state.units.empty())
                 return fail ("\"" + tag + "\" before any unit");
 
-            if (! parseUnitDetail (tag, reader, state.units.back()))
+            if (!parseUnitDetail (tag, reader, state.units.back()))
                 return fail ("bad \"" + tag + "\" line");
 
             continue;
         }
 
-        if (! parseGlobalLine (tag, reader, state))
+        if (!parseGlobalLine (tag, reader, state))
             return fail (tag.empty() ? std::string ("empty line") : "bad or unknown line \"" + tag + "\"");
     }
 
-    if (! ended)
+    if (!ended)
         return fail ("the file ends early (no end line)");
 
     return true;
@@ -543,7 +534,7 @@ UnitState makeUnit (const UnitProfile& profile, uint32_t instanceId)
     unit.serialNumber = profile.serialNumber != 0 ? profile.serialNumber : 0x10000000u + instanceId;
 
     for (const auto& [channel, image] : profile.tedsImages)
-        if (! image.empty())
+        if (!image.empty())
             unit.tedsImages[channel] = image;
 
     unit.controls[controlKey (entityUnit, 137, 127)] = makeCalibrationBlock (profile.storedName);

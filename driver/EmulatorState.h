@@ -27,19 +27,19 @@ struct UnitState
     uint32_t firmwareVersion = 0;
     uint32_t factoryFirmware = 0;
     uint32_t usbMode = 0;
-    std::array<uint8_t, 2> moduleTypes {};
-    std::array<uint8_t, 2> actualTypes {};
+    std::array<uint8_t, 2> moduleTypes{};
+    std::array<uint8_t, 2> actualTypes{};
     uint32_t serialNumber = 0;
     bool present = true;
-    uint32_t plugCount = 1;          ///< grows on every arrival; handles of an older arrival are dead
+    uint32_t plugCount = 1; ///< grows on every arrival; handles of an older arrival are dead
     uint32_t sampleRate = 48000;
     uint32_t moduleFlashAddress = 0;
 
-    std::map<uint32_t, Bytes> controls;        ///< stored values by controlKey
-    std::map<int, Bytes> tedsImages;           ///< input channel -> image
-    std::map<uint32_t, double> meterLevels;    ///< (input ? 0x100 : 0) | channel -> level
+    std::map<uint32_t, Bytes> controls;            ///< stored values by controlKey
+    std::map<int, Bytes> tedsImages;               ///< input channel -> image
+    std::map<uint32_t, double> meterLevels;        ///< (input ? 0x100 : 0) | channel -> level
     std::map<uint32_t, std::string> soundProfiles; ///< format id -> profile name
-    std::map<uint32_t, uint8_t> i2cMemory;     ///< (module << 24) | (device << 16) | register -> byte
+    std::map<uint32_t, uint8_t> i2cMemory;         ///< (module << 24) | (device << 16) | register -> byte
 
     bool isZtq() const noexcept { return productId == ztqProductId; }
     uint32_t family() const noexcept;
@@ -65,12 +65,12 @@ struct DfuState
     uint32_t unitId = 0;
     int64_t startMs = 0;
     uint32_t totalBytes = 0;
-    uint32_t verdict = 0;        ///< completion status the image check gave (0: good image)
+    uint32_t verdict = 0; ///< completion status the image check gave (0: good image)
     uint32_t newVersion = 0;
-    int fault = 0;               ///< DfuFault at the start
+    int fault = 0; ///< DfuFault at the start
     uint32_t faultStatus = 0;
-    bool finished = false;       ///< the unit has returned
-    uint32_t completion = 0;     ///< final completion status once finished
+    bool finished = false;   ///< the unit has returned
+    uint32_t completion = 0; ///< final completion status once finished
 };
 
 /** A device notification kept for the processes that read them. */
@@ -92,7 +92,7 @@ struct EmulatorState
     DfuTiming dfuTiming;
     int dfuFault = 0;
     uint32_t dfuFaultStatus = statusDfuFailed;
-    int flashWriteFaults = 0;    ///< module flash writes still to land corrupted
+    int flashWriteFaults = 0; ///< module flash writes still to land corrupted
     DfuState dfu;
     std::vector<ControlFault> faults;
     std::vector<CallFault> callFaults;

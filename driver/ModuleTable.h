@@ -18,19 +18,30 @@ inline ModuleKindInfo moduleKindInfo (uint8_t type) noexcept
 {
     switch (type)
     {
-        case 1:  return { 4, 2, 192000, 'a' };
-        case 2:  return { 4, 2, 192000, 's' };
-        case 3:  return { 10, 10, 48000, 'm' };
-        case 4:  return { 4, 2, 192000, 'l' };
+        case 1:
+            return {4, 2, 192000, 'a'};
+        case 2:
+            return {4, 2, 192000, 's'};
+        case 3:
+            return {10, 10, 48000, 'm'};
+        case 4:
+            return {4, 2, 192000, 'l'};
         case 5:
         case 6:
-        case 11: return { 10, 10, 48000, 't' };
-        case 7:  return { 4, 2, 192000, 'c' };
-        case 9:  return { 4, 2, 192000, 'h' };
-        case 10: return { 2, 2, 48000, 'b' };
-        case 14: return { 8, 4, 192000, 'z' };
-        case 15: return { 2, 2, 192000, 'd' };
-        default: return {};
+        case 11:
+            return {10, 10, 48000, 't'};
+        case 7:
+            return {4, 2, 192000, 'c'};
+        case 9:
+            return {4, 2, 192000, 'h'};
+        case 10:
+            return {2, 2, 48000, 'b'};
+        case 14:
+            return {8, 4, 192000, 'z'};
+        case 15:
+            return {2, 2, 192000, 'd'};
+        default:
+            return {};
     }
 }
 

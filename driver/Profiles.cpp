@@ -17,56 +17,76 @@ namespace
 
     void setSlots (UnitProfile& p, uint8_t slot0, uint8_t slot1)
     {
-        p.moduleTypes = { slot0, slot1 };
-        p.actualModuleTypes = { slot0, slot1 };
+        p.moduleTypes = {slot0, slot1};
+        p.actualModuleTypes = {slot0, slot1};
     }
 
     // Plain constant data with nothing to destroy at exit: the driver's watcher thread may
     // still read the table (building a default unit) while a process ends.
-    const NamedProfile namedProfiles[] {
-        { "default", "QVM unit, analog + combination module, microphone TEDS on input 1 (channel 0), firmware 0x5038",
-          [] (UnitProfile&) {} },
-        { "mic", "QVM unit, analog + microphone module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleMicrophone); } },
-        { "line", "QVM unit, line + analog module", [] (UnitProfile& p) { setSlots (p, moduleLine, moduleAnalog); } },
-        { "speaker", "QVM unit, speaker + analog module", [] (UnitProfile& p) { setSlots (p, moduleSpeaker, moduleAnalog); } },
-        { "headphone", "QVM unit, analog + headphone module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleHeadphone); } },
-        { "tdm", "QVM unit, TDM (type 6) + analog module", [] (UnitProfile& p) { setSlots (p, moduleTdm, moduleAnalog); } },
-        { "bluetooth", "QVM unit, analog + Bluetooth module", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleBluetooth); } },
-        { "empty-slot", "QVM unit, analog module and an empty slot 1", [] (UnitProfile& p) { setSlots (p, moduleAnalog, moduleNone); } },
-        { "ztq", "ZTQ unit (product id 176), ZTQ analog + ZTQ digital module, firmware 0x6805",
-          [] (UnitProfile& p)
-          {
-              p.productId = ztqProductId;
-              p.firmwareVersion = 0x6805;
-              setSlots (p, moduleZtqAnalog, moduleZtqDigital);
-          } },
-        { "fw-below-112", "QVM unit with firmware 100 (module status byte, no calibration block), analog module only",
-          [] (UnitProfile& p) { p.firmwareVersion = 100; setSlots (p, moduleAnalog, moduleNone); } },
-        { "fw-below-3000", "QVM unit with firmware 0x2037 (family below 0x3000)", [] (UnitProfile& p) { p.firmwareVersion = 0x2037; } },
-        { "fw-below-4820", "QVM unit with firmware 0x4037 (no actual module types, no mean-square meters)",
-          [] (UnitProfile& p) { p.firmwareVersion = 0x4037; } },
-        { "fw-6000", "QVM unit with firmware 0x6010 (at or above 0x6000)", [] (UnitProfile& p) { p.firmwareVersion = 0x6010; } },
-        { "locked", "locked QVM unit (firmware 0x4836: bit 0x800 set, older than 0x4838)",
-          [] (UnitProfile& p) { p.firmwareVersion = 0x4836; } },
-        { "usb-mode", "QVM unit in USB mode 1 (enumerated, not served)", [] (UnitProfile& p) { p.usbMode = 1; } },
+    const NamedProfile namedProfiles[]{
+        {"default", "QVM unit, analog + combination module, microphone TEDS on input 1 (channel 0), firmware 0x5038", [] (UnitProfile&) {}},
+        {"mic", "QVM unit, analog + microphone module", [] (UnitProfile& p)
+         { setSlots (p, moduleAnalog, moduleMicrophone); }},
+        {"line", "QVM unit, line + analog module", [] (UnitProfile& p)
+         { setSlots (p, moduleLine, moduleAnalog); }},
+        {"speaker", "QVM unit, speaker + analog module", [] (UnitProfile& p)
+         { setSlots (p, moduleSpeaker, moduleAnalog); }},
+        {"headphone", "QVM unit, analog + headphone module", [] (UnitProfile& p)
+         { setSlots (p, moduleAnalog, moduleHeadphone); }},
+        {"tdm", "QVM unit, TDM (type 6) + analog module", [] (UnitProfile& p)
+         { setSlots (p, moduleTdm, moduleAnalog); }},
+        {"bluetooth", "QVM unit, analog + Bluetooth module", [] (UnitProfile& p)
+         { setSlots (p, moduleAnalog, moduleBluetooth); }},
+        {"empty-slot", "QVM unit, analog module and an empty slot 1", [] (UnitProfile& p)
+         { setSlots (p, moduleAnalog, moduleNone); }},
+        {"ztq", "ZTQ unit (product id 176), ZTQ analog + ZTQ digital module, firmware 0x6805", [] (UnitProfile& p)
+         {
+             p.productId = ztqProductId;
+             p.firmwareVersion = 0x6805;
+             setSlots (p, moduleZtqAnalog, moduleZtqDigital);
+         }},
+        {"fw-below-112", "QVM unit with firmware 100 (module status byte, no calibration block), analog module only", [] (UnitProfile& p)
+         { p.firmwareVersion = 100; setSlots (p, moduleAnalog, moduleNone); }},
+        {"fw-below-3000", "QVM unit with firmware 0x2037 (family below 0x3000)", [] (UnitProfile& p)
+         { p.firmwareVersion = 0x2037; }},
+        {"fw-below-4820", "QVM unit with firmware 0x4037 (no actual module types, no mean-square meters)", [] (UnitProfile& p)
+         { p.firmwareVersion = 0x4037; }},
+        {"fw-6000", "QVM unit with firmware 0x6010 (at or above 0x6000)", [] (UnitProfile& p)
+         { p.firmwareVersion = 0x6010; }},
+        {"locked", "locked QVM unit (firmware 0x4836: bit 0x800 set, older than 0x4838)", [] (UnitProfile& p)
+         { p.firmwareVersion = 0x4836; }},
+        {"usb-mode", "QVM unit in USB mode 1 (enumerated, not served)", [] (UnitProfile& p)
+         { p.usbMode = 1; }},
     };
 
     uint8_t moduleFromLetter (char letter)
     {
         switch (letter)
         {
-            case 'a': return moduleAnalog;
-            case 's': return moduleSpeaker;
-            case 'm': return moduleMicrophone;
-            case 'l': return moduleLine;
-            case 't': return moduleTdm;
-            case 'c': return moduleCombination;
-            case 'h': return moduleHeadphone;
-            case 'b': return moduleBluetooth;
-            case 'z': return moduleZtqAnalog;
-            case 'd': return moduleZtqDigital;
-            case '-': return moduleNone;
-            default:  throw EmulatorError (std::string ("unknown module letter '") + letter + "' (use a s m l t c h b z d or -)");
+            case 'a':
+                return moduleAnalog;
+            case 's':
+                return moduleSpeaker;
+            case 'm':
+                return moduleMicrophone;
+            case 'l':
+                return moduleLine;
+            case 't':
+                return moduleTdm;
+            case 'c':
+                return moduleCombination;
+            case 'h':
+                return moduleHeadphone;
+            case 'b':
+                return moduleBluetooth;
+            case 'z':
+                return moduleZtqAnalog;
+            case 'd':
+                return moduleZtqDigital;
+            case '-':
+                return moduleNone;
+            default:
+                throw EmulatorError (std::string ("unknown module letter '") + letter + "' (use a s m l t c h b z d or -)");
         }
     }
 
@@ -127,7 +147,7 @@ namespace
 
                 return static_cast<uint8_t> (number);
             };
-            p.actualModuleTypes = { code (value.substr (0, comma)), code (value.substr (comma + 1)) };
+            p.actualModuleTypes = {code (value.substr (0, comma)), code (value.substr (comma + 1))};
         }
         else
             throw EmulatorError ("unknown profile option \"" + key + "\" (fw, mode, pid, serial, name, teds, slots, actual)");

@@ -35,7 +35,9 @@ namespace
                 return false;
         }
 
-        struct stat info {};
+        struct stat info
+        {
+        };
         return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
     }
 
@@ -135,7 +137,7 @@ namespace
         unsigned entity = 0, selector = 0, channel = 0;
         std::string status, bytes;
 
-        if (! (in >> r.processId >> r.unitId >> direction >> entity >> selector >> channel >> r.length >> status >> bytes))
+        if (!(in >> r.processId >> r.unitId >> direction >> entity >> selector >> channel >> r.length >> status >> bytes))
             return false;
 
         r.isSet = direction == 'S';
@@ -212,7 +214,7 @@ uint32_t StateStore::openFiles()
     if (lockDescriptor >= 0 && logDescriptor >= 0)
         return statusOk;
 
-    if (folder.empty() || ! makeFolders (folder))
+    if (folder.empty() || !makeFolders (folder))
     {
         error = "Emulator state folder " + folder + " cannot be created: " + std::strerror (errno);
         return statusStateUnavailable;
@@ -240,7 +242,9 @@ uint32_t StateStore::refresh (bool startAfresh)
     if (::pread (lockDescriptor, &generation, sizeof (generation), 0) != sizeof (generation))
         generation = 0;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (statePath.c_str(), &info) != 0)
     {
@@ -253,7 +257,7 @@ uint32_t StateStore::refresh (bool startAfresh)
         // No state yet: one unit of the default profile, written at once so its id stays.
         cache = EmulatorState();
 
-        if (! startAfresh)
+        if (!startAfresh)
         {
             cache.units.push_back (makeUnit (profile ("default"), cache.nextInstanceId++));
             cachedGeneration = generation;
@@ -275,11 +279,11 @@ uint32_t StateStore::refresh (bool startAfresh)
     // Whatever lies in the folder, reading it must neither block nor take memory without end.
     int readError = 0;
 
-    if (! S_ISREG (info.st_mode))
+    if (!S_ISREG (info.st_mode))
         why = "not a regular file";
     else if (info.st_size > maxStateBytes)
         readError = EFBIG;
-    else if (! readFile (statePath, text, maxStateBytes))
+    else if (!readFile (statePath, text, maxStateBytes))
         readError = errno;
 
     if (readError == EFBIG)
@@ -290,7 +294,7 @@ uint32_t StateStore::refresh (bool startAfresh)
         return statusStateUnavailable;
     }
 
-    if (! why.empty() || ! parseState (text, cache, why))
+    if (!why.empty() || !parseState (text, cache, why))
     {
         cacheValid = false;
 
@@ -339,7 +343,7 @@ bool StateStore::commit()
     const auto link = statePath + ".link-" + std::to_string (::getpid());
     ::unlink (link.c_str());
 
-    if (! written || ::symlink (name.c_str(), link.c_str()) != 0 || ::rename (link.c_str(), statePath.c_str()) != 0)
+    if (!written || ::symlink (name.c_str(), link.c_str()) != 0 || ::rename (link.c_str(), statePath.c_str()) != 0)
     {
         error = "Emulator state file " + statePath + " cannot be written: " + std::strerror (errno);
         ::unlink (target.c_str());
@@ -353,7 +357,9 @@ bool StateStore::commit()
     [[maybe_unused]] const auto ignored = ::pwrite (lockDescriptor, &generation, sizeof (generation), 0);
     cachedGeneration = generation;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::stat (statePath.c_str(), &info) == 0)
     {
@@ -393,11 +399,11 @@ uint32_t StateStore::transact (const Change& change, bool startAfresh)
             bool changed = advanceTime (cache, nowMs());
             changed = change (cache) || changed;
 
-            if (changed || (startAfresh && ! cacheValid))
+            if (changed || (startAfresh && !cacheValid))
             {
                 cacheValid = commit();
 
-                if (! cacheValid)
+                if (!cacheValid)
                     status = statusStateUnavailable;
             }
 
@@ -407,11 +413,11 @@ uint32_t StateStore::transact (const Change& change, bool startAfresh)
         ::flock (lockDescriptor, LOCK_UN);
     }
 
-    if (! broadcasts.empty())
+    if (!broadcasts.empty())
     {
         const auto bus = getBusFolder();
 
-        if (! bus.empty())
+        if (!bus.empty())
             for (const auto& text : broadcasts)
                 BroadcastBus::send (text, bus);
     }
@@ -431,7 +437,9 @@ void StateStore::appendLog (const RequestRecord& record)
     {
         appendsSinceCheck = 0;
         const auto path = folder + "/requests.log";
-        struct stat open {}, named {};
+        struct stat open
+        {
+        }, named{};
 
         if (::fstat (logDescriptor, &open) == 0 && open.st_size > maxLogBytes)
             ::rename (path.c_str(), (path + ".1").c_str());

@@ -63,7 +63,11 @@ public:
     /** Flash memories of a unit: slots 0 and 1 (module flash), unitFlash, sectorBuffer.
         Unwritten bytes read 0xFF. Call inside a transaction's change.
     */
-    enum : int { unitFlash = 2, sectorBuffer = 3 };
+    enum : int
+    {
+        unitFlash = 2,
+        sectorBuffer = 3
+    };
     Bytes readFlash (uint32_t unitId, int memory, uint32_t address, uint32_t size);
     bool writeFlash (uint32_t unitId, int memory, uint32_t address, const Bytes& bytes);
     void removeFlashFiles();
@@ -83,7 +87,7 @@ private:
     std::string folder, statePath;
     mutable std::mutex mutex;
     int lockDescriptor = -1, logDescriptor = -1;
-    int appendsSinceCheck = 255;   ///< the first append checks too: short runs must not grow the log without end
+    int appendsSinceCheck = 255; ///< the first append checks too: short runs must not grow the log without end
     static constexpr off_t maxLogBytes = 16 * 1024 * 1024;
     static constexpr off_t maxStateBytes = 64 * 1024 * 1024;
     std::string error;

@@ -11,7 +11,12 @@ namespace velto::emu
 
 namespace
 {
-    enum Access { readOnly = 1, writeOnly = 2, readWrite = 3 };
+    enum Access
+    {
+        readOnly = 1,
+        writeOnly = 2,
+        readWrite = 3
+    };
 
     constexpr double defaultInputLevel = 0.2, defaultOutputLevel = 0.1;
 
@@ -56,10 +61,10 @@ namespace
             if (request.isSet && (access & writeOnly) == 0)
                 return statusStallReadOnly;
 
-            if (! request.isSet && (access & readOnly) == 0)
+            if (!request.isSet && (access & readOnly) == 0)
                 return statusStallWriteOnly;
 
-            if (! channelValid)
+            if (!channelValid)
                 return statusStallChannel;
 
             return request.length == length ? statusOk : statusStallLength;
@@ -100,9 +105,9 @@ namespace
     //==============================================================================
     std::vector<uint8_t> clockSources (const UnitState& unit)
     {
-        std::vector<uint8_t> ids { 1 };
+        std::vector<uint8_t> ids{1};
 
-        if (unit.family() >= 0x3000 && ! unit.isZtq())
+        if (unit.family() >= 0x3000 && !unit.isZtq())
             ids.push_back (2);
 
         if (unit.isZtq())
@@ -178,9 +183,12 @@ namespace
 
         switch (r.selector)
         {
-            case 130: return x.plain (readWrite, inputChannel, { 1 });
-            case 131: return x.plain (readWrite, inputChannel, { 0 });
-            case 132: return x.plain (readWrite, r.channel < x.outputs(), { 255 });
+            case 130:
+                return x.plain (readWrite, inputChannel, {1});
+            case 131:
+                return x.plain (readWrite, inputChannel, {0});
+            case 132:
+                return x.plain (readWrite, r.channel < x.outputs(), {255});
 
             case 133:
             {
@@ -205,9 +213,9 @@ namespace
                 const auto& types = r.selector == 145 ? unit.actualTypes : unit.moduleTypes;
 
                 if (r.selector == 129)
-                    x.reply = { uint8_t ((isEmptyType (unit.moduleTypes[0]) ? 2 : 0) | (isEmptyType (unit.moduleTypes[1]) ? 1 : 0)) };
+                    x.reply = {uint8_t ((isEmptyType (unit.moduleTypes[0]) ? 2 : 0) | (isEmptyType (unit.moduleTypes[1]) ? 1 : 0))};
                 else
-                    x.reply = { uint8_t ((types[0] & 15) | ((types[1] & 15) << 4)) };
+                    x.reply = {uint8_t ((types[0] & 15) | ((types[1] & 15) << 4))};
 
                 return statusOk;
             }
@@ -225,22 +233,26 @@ namespace
                         return statusStallValue;
                 }
 
-                return x.plain (readWrite, channelZero, { 1 });
+                return x.plain (readWrite, channelZero, {1});
             }
 
             case 141:
-                return unit.family() < 0x3000 ? uint32_t (statusStallFirmware) : x.plain (readOnly, channelZero, { 1 });
+                return unit.family() < 0x3000 ? uint32_t (statusStallFirmware) : x.plain (readOnly, channelZero, {1});
 
             case 143:
             {
                 const bool headphoneSlot = r.channel < 2 && unit.moduleTypes[r.channel] == moduleHeadphone;
-                return x.plain (readWrite, headphoneSlot, { 0 });
+                return x.plain (readWrite, headphoneSlot, {0});
             }
 
-            case 160: return answerMeters (x, false, false);
-            case 161: return answerMeters (x, true, false);
-            case 162: return answerMeters (x, false, true);
-            case 163: return answerMeters (x, true, true);
+            case 160:
+                return answerMeters (x, false, false);
+            case 161:
+                return answerMeters (x, true, false);
+            case 162:
+                return answerMeters (x, false, true);
+            case 163:
+                return answerMeters (x, true, true);
 
             case 137:
             {
@@ -278,7 +290,7 @@ namespace
     bool isReadOnlyRegister (uint8_t type, int reg)
     {
         if (type == moduleCombination)
-            return ! (reg == 3 || reg == 4 || reg == 6 || reg == 7);
+            return !(reg == 3 || reg == 4 || reg == 6 || reg == 7);
 
         if (isTdmType (type))
             return reg == 0;
@@ -371,12 +383,13 @@ namespace
 
         // An image whose first bytes were wiped after a failed write leaves no valid firmware.
         const auto start = x.store.readFlash (x.unit.instanceId, slot, 0x2000, 8);
-        const bool wiped = std::all_of (start.begin(), start.end(), [] (uint8_t b) { return b == 0xFF; });
+        const bool wiped = std::all_of (start.begin(), start.end(), [] (uint8_t b)
+                                        { return b == 0xFF; });
         const auto previous = storedRegister (x.unit, slot, 0);
 
         if (wiped && x.store.readFlash (x.unit.instanceId, slot, 0x2008, 8) != Bytes (8, 0xFF))
             storeRegister (x, slot, 0, 0xFFFF);
-        else if (! wiped && previous == 0xFFFF)
+        else if (!wiped && previous == 0xFFFF)
             storeRegister (x, slot, 0, uint16_t (defaultModuleRegister (type, 0)));
     }
 
@@ -509,27 +522,41 @@ namespace
                 return statusOk;
             }
 
-            case 34: return x.plain (readWrite, channelZero, { 0 });
-            case 48: return x.plain (readWrite, inputChannel, { 0 });
-            case 49: return x.plain (readWrite, inputChannel, { 1, 0, 0, 0 });
-            case 50: return x.plain (readWrite, inputChannel, { 0 });
-            case 64: return x.plain (readWrite, r.channel < x.outputs(), { 0, 0, 0, 0 });
-            default: break;
+            case 34:
+                return x.plain (readWrite, channelZero, {0});
+            case 48:
+                return x.plain (readWrite, inputChannel, {0});
+            case 49:
+                return x.plain (readWrite, inputChannel, {1, 0, 0, 0});
+            case 50:
+                return x.plain (readWrite, inputChannel, {0});
+            case 64:
+                return x.plain (readWrite, r.channel < x.outputs(), {0, 0, 0, 0});
+            default:
+                break;
         }
 
-        if (! unit.isZtq())
+        if (!unit.isZtq())
             return statusStallSelector;
 
         switch (r.selector)
         {
-            case 112: return x.plain (readWrite, channelZero, { 0 });
-            case 113: return x.plain (readOnly, channelZero, { 0 });
-            case 144: return x.plain (readOnly, channelZero, { 0, 0, 0, 0, 0x80, 0xBB, 0, 0 });
-            case 146: return x.plain (readWrite, channelZero, { 0 });
-            case 147: return x.plain (readWrite, channelZero, { 0 });
-            case 148: return x.plain (readWrite, channelZero, { 0 });
-            case 16:  return x.plain (writeOnly, channelZero, Bytes (6, 0));
-            case 17:  return answerI2C (x);
+            case 112:
+                return x.plain (readWrite, channelZero, {0});
+            case 113:
+                return x.plain (readOnly, channelZero, {0});
+            case 144:
+                return x.plain (readOnly, channelZero, {0, 0, 0, 0, 0x80, 0xBB, 0, 0});
+            case 146:
+                return x.plain (readWrite, channelZero, {0});
+            case 147:
+                return x.plain (readWrite, channelZero, {0});
+            case 148:
+                return x.plain (readWrite, channelZero, {0});
+            case 16:
+                return x.plain (writeOnly, channelZero, Bytes (6, 0));
+            case 17:
+                return answerI2C (x);
 
             case 145:
             {
@@ -541,7 +568,7 @@ namespace
 
                 const auto statusKey = controlKey (entityZtq, 144, 0);
                 auto found = unit.controls.find (statusKey);
-                Bytes bytes = found != unit.controls.end() && found->second.size() == 8 ? found->second : Bytes { 0, 0, 0, 0, 0x80, 0xBB, 0, 0 };
+                Bytes bytes = found != unit.controls.end() && found->second.size() == 8 ? found->second : Bytes{0, 0, 0, 0, 0x80, 0xBB, 0, 0};
                 bytes[r.data[0]] &= uint8_t (~7u);
                 unit.controls[statusKey] = bytes;
                 x.changed = true;
@@ -556,17 +583,16 @@ namespace
     bool faultMatches (const ControlFault& fault, uint32_t unitId, const ControlRequest& r)
     {
         return fault.count > 0
-            && (fault.unitId == 0 || fault.unitId == unitId)
-            && (fault.entity < 0 || fault.entity == r.entity)
-            && (fault.selector < 0 || fault.selector == r.selector)
-            && (fault.channel < 0 || fault.channel == r.channel)
-            && (fault.direction == 0 || fault.direction == (r.isSet ? 2 : 1));
+               && (fault.unitId == 0 || fault.unitId == unitId)
+               && (fault.entity < 0 || fault.entity == r.entity)
+               && (fault.selector < 0 || fault.selector == r.selector)
+               && (fault.channel < 0 || fault.channel == r.channel)
+               && (fault.direction == 0 || fault.direction == (r.isSet ? 2 : 1));
     }
 } // namespace
 
 //==============================================================================
-uint32_t answerControl (StateStore& store, EmulatorState& state, UnitState& unit,
-                        const ControlRequest& request, Bytes& reply, bool& changed)
+uint32_t answerControl (StateStore& store, EmulatorState& state, UnitState& unit, const ControlRequest& request, Bytes& reply, bool& changed)
 {
     if (const auto injected = takeControlFault (state, unit.instanceId, request); injected != 0)
     {
@@ -580,15 +606,19 @@ uint32_t answerControl (StateStore& store, EmulatorState& state, UnitState& unit
     if (request.isSet && request.data == nullptr && request.length > 0)
         return statusInvalidParameter;
 
-    Exchange exchange { store, state, unit, request, reply, changed };
+    Exchange exchange{store, state, unit, request, reply, changed};
     reply.clear();
 
     switch (request.entity)
     {
-        case entityUnit:    return answerUnitControl (exchange);
-        case entityModules: return answerModuleControl (exchange);
-        case entityZtq:     return answerZtqControl (exchange);
-        default:            return statusStallEntity;
+        case entityUnit:
+            return answerUnitControl (exchange);
+        case entityModules:
+            return answerModuleControl (exchange);
+        case entityZtq:
+            return answerZtqControl (exchange);
+        default:
+            return statusStallEntity;
     }
 }
 
@@ -596,7 +626,7 @@ uint32_t takeControlFault (EmulatorState& state, uint32_t unitId, const ControlR
 {
     for (auto it = state.faults.begin(); it != state.faults.end(); ++it)
     {
-        if (! faultMatches (*it, unitId, request))
+        if (!faultMatches (*it, unitId, request))
             continue;
 
         const auto status = it->status;
@@ -695,14 +725,13 @@ int defaultModuleRegister (uint8_t moduleType, int reg) noexcept
     if (moduleType == moduleCombination)
     {
         // Register 4: the variable supply targets 5000 mV, both supplies off, as a module leaves the factory.
-        static constexpr int values[] = { 0x0105, 0x0001, 0x2345, 0x0000, 0x1388, 0x0000, 0x2FA0,
-                                          0x0064, 0x0000, 0x0000, 1013, 0x015C, 45 };
+        static constexpr int values[] = {0x0105, 0x0001, 0x2345, 0x0000, 0x1388, 0x0000, 0x2FA0, 0x0064, 0x0000, 0x0000, 1013, 0x015C, 45};
         return reg >= 0 && reg < 13 ? values[reg] : -1;
     }
 
     if (isTdmType (moduleType))
     {
-        static constexpr int values[] = { 0x0228, 0x020F, 0x2001 };
+        static constexpr int values[] = {0x0228, 0x020F, 0x2001};
         return reg >= 0 && reg < 3 ? values[reg] : -1;
     }
 

@@ -14,7 +14,7 @@ struct ControlRequest
     uint32_t request = 1;
     uint8_t entity = 0, selector = 0, channel = 0;
     uint32_t length = 0;
-    const uint8_t* data = nullptr;   ///< SET: the bytes to write
+    const uint8_t* data = nullptr; ///< SET: the bytes to write
 };
 
 /**
@@ -25,8 +25,7 @@ struct ControlRequest
     come first. On success a GET fills reply with exactly `length` bytes.
     Sets changed when the state must be written.
 */
-uint32_t answerControl (StateStore& store, EmulatorState& state, UnitState& unit,
-                        const ControlRequest& request, Bytes& reply, bool& changed);
+uint32_t answerControl (StateStore& store, EmulatorState& state, UnitState& unit, const ControlRequest& request, Bytes& reply, bool& changed);
 
 /** The word-wise CRC of the calibration block and module flash images. */
 uint32_t crc32Words (const uint32_t* words, size_t count) noexcept;

@@ -53,7 +53,7 @@ bool AutoResetEvent::tryConsume()
 
 bool AutoResetEvent::wait (int timeoutMs)
 {
-    return waitForAny ({ this }, timeoutMs) == 0;
+    return waitForAny ({this}, timeoutMs) == 0;
 }
 
 int AutoResetEvent::waitForAny (const std::vector<AutoResetEvent*>& events, int timeoutMs)
@@ -65,7 +65,7 @@ int AutoResetEvent::waitForAny (const std::vector<AutoResetEvent*>& events, int 
     fds.reserve (events.size());
 
     for (auto* event : events)
-        fds.push_back ({ event->descriptor, POLLIN, 0 });
+        fds.push_back ({event->descriptor, POLLIN, 0});
 
     for (;;)
     {

@@ -26,8 +26,8 @@ namespace
     {
         const std::string prefix (socketPrefix), suffix (socketSuffix);
         return name.size() > prefix.size() + suffix.size()
-            && name.compare (0, prefix.size(), prefix) == 0
-            && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0;
+               && name.compare (0, prefix.size(), prefix) == 0
+               && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
 
     /** Keeps a socket folder open so that a socket whose full path is longer than
@@ -122,11 +122,10 @@ int BroadcastBus::send (const std::string& text, const std::string& folder)
     {
         sockaddr_un address;
 
-        if (! socketFolder.makeAddress (name, address))
+        if (!socketFolder.makeAddress (name, address))
             continue;
 
-        const auto sent = ::sendto (sender, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                    reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+        const auto sent = ::sendto (sender, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
 
         if (sent >= 0)
             ++reached;
@@ -146,14 +145,14 @@ BroadcastReceiver::BroadcastReceiver (const std::string& folder)
     if (path.empty())
         return;
 
-    static std::atomic<int> counter { 0 };
+    static std::atomic<int> counter{0};
     const auto name = socketPrefix + std::to_string (::getpid()) + "-" + std::to_string (counter++) + socketSuffix;
     const SocketFolder socketFolder (path);
     socketPath = socketFolder.fullPath (name);
 
     sockaddr_un address;
 
-    if (! socketFolder.makeAddress (name, address))
+    if (!socketFolder.makeAddress (name, address))
     {
         error = "Socket path too long: " + socketPath;
         return;
@@ -189,8 +188,8 @@ BroadcastReceiver::Read BroadcastReceiver::readOne (std::string& text)
     std::vector<char> buffer (BroadcastBus::maxTextSize);
     alignas (cmsghdr) char control[CMSG_SPACE (sizeof (ucred))];
 
-    iovec vector { buffer.data(), buffer.size() };
-    msghdr message {};
+    iovec vector{buffer.data(), buffer.size()};
+    msghdr message{};
     message.msg_iov = &vector;
     message.msg_iovlen = 1;
     message.msg_control = control;
@@ -249,7 +248,7 @@ bool BroadcastReceiver::receive (std::string& text, int timeoutMs)
             remaining = (int) left;
         }
 
-        pollfd fd { descriptor, POLLIN, 0 };
+        pollfd fd{descriptor, POLLIN, 0};
 
         if (::poll (&fd, 1, remaining) < 0 && errno != EINTR)
             return false;

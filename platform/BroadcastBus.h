@@ -58,7 +58,12 @@ public:
     bool receive (std::string& text, int timeoutMs = 0);
 
 private:
-    enum class Read { text, refused, none };
+    enum class Read
+    {
+        text,
+        refused,
+        none
+    };
     Read readOne (std::string& text);
 
     int descriptor = -1;

@@ -14,7 +14,7 @@ InstanceLock::InstanceLock (const std::string& name, const std::string& folder)
 {
     auto path = folder.empty() ? RuntimeFolder::locate (error) : folder;
 
-    if (path.empty() || (! folder.empty() && ! RuntimeFolder::ensurePrivate (folder, error)))
+    if (path.empty() || (!folder.empty() && !RuntimeFolder::ensurePrivate (folder, error)))
         return;
 
     path += "/" + name + ".lock";

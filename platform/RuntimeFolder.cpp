@@ -34,7 +34,9 @@ bool RuntimeFolder::ensurePrivate (const std::string& path, std::string& error)
         return false;
     }
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::lstat (path.c_str(), &info) != 0)
     {
@@ -42,7 +44,7 @@ bool RuntimeFolder::ensurePrivate (const std::string& path, std::string& error)
         return false;
     }
 
-    if (! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+    if (!S_ISDIR (info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
     {
         error = path + " is not a private folder of this user";
         return false;

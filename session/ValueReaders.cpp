@@ -60,7 +60,9 @@ namespace
             return std::nullopt;
 
         if (*p == '.')
-            for (++p; *p == '0'; ++p) {}
+            for (++p; *p == '0'; ++p)
+            {
+            }
 
         if (!p.isEmpty())
             return std::nullopt;

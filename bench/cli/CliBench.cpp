@@ -184,12 +184,7 @@ int main (int argc, char** argv)
         {"gain change", {"mic", "--input=1", "--gain=20"}, {{1, "gain SET"}}},
         {"status read", {"c", "--aux-in"}, {{1, "register 6 GET: the default of the current-maximum option reads the range, used or not"}, {1, "register 3 GET: the AUX input"}}},
         {"config save", {"config", "--save=bench"}, {{8, "gain GET, one per input"}, {8, "constant-current GET, one per input"}, {6, "register GET, one per combination row: each export call reads its register"}, {1, "clock source GET"}}},
-        {"config load", {"config", "--load=bench"},
-         {{4, "gain SET, inputs 1-4"},
-          {4, "gain GET, inputs 5-8: VeltoAPI refuses their fixed gain without a request, and the load reads it to keep a matching value"},
-          {8, "constant-current SET, one per input"},
-          {12, "register GET and SET, one pair per combination row: each row is a setter call of its own, which reads, changes and writes its register at once"},
-          {1, "clock source SET"}}},
+        {"config load", {"config", "--load=bench"}, {{4, "gain SET, inputs 1-4"}, {4, "gain GET, inputs 5-8: VeltoAPI refuses their fixed gain without a request, and the load reads it to keep a matching value"}, {8, "constant-current SET, one per input"}, {12, "register GET and SET, one pair per combination row: each row is a setter call of its own, which reads, changes and writes its register at once"}, {1, "clock source SET"}}},
     };
 
     for (const auto& command : setUp)

@@ -27,9 +27,9 @@
     With VELTO_PANEL_BASELINE_PROGRAM naming another build of VeltoControlPanel (an older
     one, say), each round measures it too, so before and after come from one run.
 */
+#include "helpers/ProgramProcess.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/core/Settings.h"
-#include "helpers/ProgramProcess.h"
 
 #include "driver/EmulatorControl.h"
 #include "helpers/TempFolder.h"
@@ -214,7 +214,7 @@ bool isMeterRequest (const velto::emu::RequestRecord& request)
 {
     constexpr uint8_t unitEntity = 161, firstMeterSelector = 160, lastMeterSelector = 163, deviceStatusSelector = 144;
     return (request.entity == unitEntity && request.selector >= firstMeterSelector && request.selector <= lastMeterSelector)
-        || request.selector == deviceStatusSelector;
+           || request.selector == deviceStatusSelector;
 }
 
 /** What one idle run of a program measured. */
@@ -354,7 +354,9 @@ double median (std::vector<double> values)
 void printIdleCost (const std::vector<Subject>& programs, const Subject& bare, int seconds, int rounds)
 {
     std::printf ("Idle on the default unit's \"Channels\" tab, meters moving, %d rounds of %d s after the window is up\n"
-                 "(CPU as %% of one core; ratio: to the bare window's CPU in the same round):\n", rounds, seconds);
+                 "(CPU as %% of one core; ratio: to the bare window's CPU in the same round):\n",
+                 rounds,
+                 seconds);
     std::printf ("  %-5s %-28s %7s %7s %12s %12s %9s\n", "round", "program", "CPU %", "ratio", "wake-ups/s", "requests/s", "peak MB");
 
     std::vector<Subject> order (programs);
@@ -389,8 +391,7 @@ void printIdleCost (const std::vector<Subject>& programs, const Subject& bare, i
                 }
             }
 
-            std::printf ("  %-5d %-28s %7.2f %7s %12.1f %12.1f %9.1f\n", round, subject.label, run.cpuPercent, ratio.toRawUTF8(),
-                         run.wakeUpsPerSecond, run.requestsPerSecond, run.peakMegabytes);
+            std::printf ("  %-5d %-28s %7.2f %7s %12.1f %12.1f %9.1f\n", round, subject.label, run.cpuPercent, ratio.toRawUTF8(), run.wakeUpsPerSecond, run.requestsPerSecond, run.peakMegabytes);
         }
 
         std::reverse (order.begin(), order.end());
@@ -429,12 +430,11 @@ void printPageCosts (int seconds)
     for (const auto& run : runs)
     {
         UserSession session (run.profile, run.tab);
-        const Subject subject {"VeltoControlPanel", VELTO_PANEL_PROGRAM, run.windowName};
+        const Subject subject{"VeltoControlPanel", VELTO_PANEL_PROGRAM, run.windowName};
         const auto figures = measureIdle (session, subject, 3s, seconds); // 3 s: the module reads of start-up end
         const auto built = std::atof (run.builtRate);
         const auto ratio = built > 0 ? juce::String (figures.pageRequestsPerSecond / built, 3) : juce::String ("-");
-        std::printf ("  %-8s %-9s %7.2f %9.1f %14.1f %11s %7s\n", run.profile, run.tab, figures.cpuPercent,
-                     figures.peakMegabytes, figures.pageRequestsPerSecond, run.builtRate, ratio.toRawUTF8());
+        std::printf ("  %-8s %-9s %7.2f %9.1f %14.1f %11s %7s\n", run.profile, run.tab, figures.cpuPercent, figures.peakMegabytes, figures.pageRequestsPerSecond, run.builtRate, ratio.toRawUTF8());
     }
 
     std::printf ("Goal: a page's own requests never above the rate it is built for (a poll waits 100 whole ms\n"
@@ -453,9 +453,9 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce; // the settings file is written through JUCE
-    const Subject panel {"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto QVM-AC"}; // titled after the default unit
-    const Subject bare {"minimal JUCE window", VELTO_MINIMAL_WINDOW_PROGRAM, "Minimal JUCE window"};
+    juce::ScopedJuceInitialiser_GUI juce;                                          // the settings file is written through JUCE
+    const Subject panel{"VeltoControlPanel", VELTO_PANEL_PROGRAM, "Velto QVM-AC"}; // titled after the default unit
+    const Subject bare{"minimal JUCE window", VELTO_MINIMAL_WINDOW_PROGRAM, "Minimal JUCE window"};
     const auto number = [&] (int index, int fallback)
     { return argc > index ? std::max (1, std::atoi (argv[index])) : fallback; };
 
@@ -473,7 +473,7 @@ int main (int argc, char** argv)
     }
     else
     {
-        std::vector<Subject> programs {panel};
+        std::vector<Subject> programs{panel};
         if (const auto* baseline = std::getenv ("VELTO_PANEL_BASELINE_PROGRAM"); baseline != nullptr && *baseline != 0)
             programs.push_back ({"VeltoControlPanel (baseline)", baseline, "Velto QVM-AC"});
 

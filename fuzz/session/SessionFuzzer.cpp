@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 
-using velto::session::ModuleSettingChecks;
 using velto::cli::SessionReader;
+using velto::session::ModuleSettingChecks;
 
 namespace
 {

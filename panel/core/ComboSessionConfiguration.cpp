@@ -58,8 +58,7 @@ std::tuple<juce::uint16, juce::uint16, std::optional<juce::uint16>> registerWord
     const auto outputs = (juce::uint8) (readWholeNumber (settings[ids.AUX_OUTPUT]) & 0xFF);
     const auto range = limitRangeIndex (readWholeNumber (settings[ids.DC_CURRENT_RANGE]));
 
-    return {ComboMap::encodeDCPower (power), ComboMap::auxWordForOutputs (outputs),
-            ComboMap::encodeOverCurrent (range, (double) settings[ids.OVER_CURRENT_THRESHOLD_AMPERES], ComboMap::CountRounding::nearest)};
+    return {ComboMap::encodeDCPower (power), ComboMap::auxWordForOutputs (outputs), ComboMap::encodeOverCurrent (range, (double) settings[ids.OVER_CURRENT_THRESHOLD_AMPERES], ComboMap::CountRounding::nearest)};
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 // The keys of the control panel's identifier table, in the table's order, each written
 // once: IdentifierTable declares a member per name, whose text is the name itself.
 // X (name) stands for one key; see IdentifierTable.h.
+// The list reads best as rows of names, which the formatter would put one under another.
+// clang-format off
 #define VELTO_PANEL_IDENTIFIERS(X) \
     /* Settings and application state */ \
     X (Settings) X (SettingsVersion) X (MainWindowState) X (RecentFiles) X (LastFolder) X (ShowTrayIcon) \
@@ -48,3 +50,4 @@
     X (Input) X (Outputs) X (Output) X (ConstantCurrent) X (DCCoupling) X (HeadphoneImpedanceSelect) \
     X (HeadphoneModule) X (AnalogOutputMode) X (VeltoZTQ) X (ImpedanceMode) X (DigitalIOMode) \
     X (WordClockTerminated) X (OverCurrent) X (OverTemperature) X (MicGain)
+// clang-format on

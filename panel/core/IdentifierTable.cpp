@@ -2,9 +2,9 @@
 
 juce::Array<const juce::Identifier*> IdentifierTable::getAll() const
 {
-   #define VELTO_ADDRESS_OF_IDENTIFIER(name) &name,
-    return { VELTO_PANEL_IDENTIFIERS (VELTO_ADDRESS_OF_IDENTIFIER) };
-   #undef VELTO_ADDRESS_OF_IDENTIFIER
+#define VELTO_ADDRESS_OF_IDENTIFIER(name) &name,
+    return {VELTO_PANEL_IDENTIFIERS (VELTO_ADDRESS_OF_IDENTIFIER)};
+#undef VELTO_ADDRESS_OF_IDENTIFIER
 }
 
 const IdentifierTable& getIdentifierTable()

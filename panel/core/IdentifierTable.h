@@ -22,9 +22,9 @@ struct IdentifierTable
 {
     IdentifierTable() = default;
 
-   #define VELTO_DECLARE_IDENTIFIER(name) const juce::Identifier name{#name};
+#define VELTO_DECLARE_IDENTIFIER(name) const juce::Identifier name{#name};
     VELTO_PANEL_IDENTIFIERS (VELTO_DECLARE_IDENTIFIER)
-   #undef VELTO_DECLARE_IDENTIFIER
+#undef VELTO_DECLARE_IDENTIFIER
 
     /** Every key in declaration order, for code that walks the whole table. */
     juce::Array<const juce::Identifier*> getAll() const;

@@ -10,8 +10,8 @@
 #include "ui/MainWindow.h"
 #include "ui/TrayIcon.h"
 
-#include "platform/InstanceLock.h"
 #include "VeltoVersion.h"
+#include "platform/InstanceLock.h"
 
 #include <iostream>
 

@@ -350,7 +350,7 @@ private:
     juce::ReferenceCountedArray<ModuleSessionConfiguration> moduleConfigurations;
     QVMXUInterfaceWindows::Ptr registeredUnit;
     std::unique_ptr<Document> retiredDocument;
-    juce::String documentUnitId; // the device instance path of the document's unit
+    juce::String documentUnitId;                       // the device instance path of the document's unit
     std::map<int, juce::ValueTree> settingsBeforeRead; // by slot, until its read is in
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Session)

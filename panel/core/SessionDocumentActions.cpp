@@ -50,10 +50,7 @@ public:
                 callback (answer == 2 ? juce::FileBasedDocument::savedOk : juce::FileBasedDocument::userCancelledSave);
         };
 
-        juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Closing document...",
-                                               "Do you want to save the changes to \"" + getNameOf (document) + "\"?",
-                                               "Save", "Discard changes", "Cancel", nullptr,
-                                               juce::ModalCallbackFunction::create (std::move (onAnswered)));
+        juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Closing document...", "Do you want to save the changes to \"" + getNameOf (document) + "\"?", "Save", "Discard changes", "Cancel", nullptr, juce::ModalCallbackFunction::create (std::move (onAnswered)));
     }
 
     void save (Session::Document& document, SaveCallback callback) override
@@ -66,8 +63,7 @@ public:
 
     void saveAsInteractive (Session::Document& document, SaveCallback callback) override
     {
-        const FileDialog::Options options{FileDialog::Purpose::saveFile, Session::Document::saveDialogTitle,
-                                          proposeSaveFile (document), document.getFileWildcard(), true};
+        const FileDialog::Options options{FileDialog::Purpose::saveFile, Session::Document::saveDialogTitle, proposeSaveFile (document), document.getFileWildcard(), true};
 
         chooseFile (options, [weakThis = juce::WeakReference<DialogDocumentActions> (this), weakDocument = juce::WeakReference<Session::Document> (&document), callback] (const juce::File& chosen)
                     {
@@ -78,8 +74,7 @@ public:
     void loadFromUserSpecifiedFile (Session::Document& document, LoadCallback callback) override
     {
         const auto last = document.getLastDocumentOpened();
-        const FileDialog::Options options{FileDialog::Purpose::openFile, Session::Document::loadDialogTitle,
-                                          last.existsAsFile() ? last : getStartFolder (document), document.getFileWildcard(), false};
+        const FileDialog::Options options{FileDialog::Purpose::openFile, Session::Document::loadDialogTitle, last.existsAsFile() ? last : getStartFolder (document), document.getFileWildcard(), false};
 
         chooseFile (options, [weakDocument = juce::WeakReference<Session::Document> (&document), callback] (const juce::File& chosen)
                     {
@@ -156,7 +151,9 @@ private:
         };
 
         boxes.showOkCancelBox ("There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
-                               "Overwrite", "Cancel", std::move (onAnswered));
+                               "Overwrite",
+                               "Cancel",
+                               std::move (onAnswered));
     }
 
     void saveTo (Session::Document& document, const juce::File& file, const SaveCallback& callback)

@@ -163,9 +163,9 @@ juce::Result TDMSessionConfiguration::checkTree (const juce::ValueTree& loaded) 
     const auto shiftBits = [] (int bits, const juce::String& text)
     { return Checks::checkShiftBits (bits, text); };
 
-    for (const auto& result : {checkEach (control, ids.BitsPerFrame, [] (int bits, const juce::String& text)
+    for (const auto& result : {checkEach (control, ids.BitsPerFrame, [] (int bits, const juce::String&text)
                                           { return Checks::checkBitsPerFrame (bits, text); }),
-                               checkEach (control, ids.BitsPerWord, [bitsPerFrame] (int bits, const juce::String& text)
+                               checkEach (control, ids.BitsPerWord, [bitsPerFrame] (int bits, const juce::String&text)
                                           { return Checks::checkBitsPerWord (bits, bitsPerFrame, text); }),
                                checkEach (control, ids.OutputShiftBits, shiftBits),
                                checkEach (control, ids.InputShiftBits, shiftBits),

@@ -162,8 +162,7 @@ void CustomLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
         drawAlertIcon (g, type, juce::Rectangle<float> (20.0f, (float) textTop - 4.0f, 44.0f, 44.0f));
 
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
-    textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + (hasIcon ? iconSpace : 0), textTop, bounds.getWidth(),
-                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+    textLayout.draw (g, juce::Rectangle<int> (bounds.getX() + (hasIcon ? iconSpace : 0), textTop, bounds.getWidth(), bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
 }
 
 void CustomLookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int width, int height, const juce::BorderSize<int>& border, juce::ResizableWindow& window)

@@ -46,8 +46,7 @@ FileDialog::FileDialog (const Options& options)
               purpose == Purpose::chooseFolder ? juce::String ("*") : juce::String(),
               {}),
       browser (browserFlags (purpose), existingStart (options), &filter, nullptr),
-      dialogBox (options.title, {}, browser, options.warnAboutOverwriting && purpose == Purpose::saveFile,
-                 browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
+      dialogBox (options.title, {}, browser, options.warnAboutOverwriting && purpose == Purpose::saveFile, browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
 {
     browser.addListener (this);
 }

@@ -59,8 +59,7 @@ void MeterReadout::paint (juce::Graphics& g)
         layoutFont = currentFont;
         layoutArea = area;
         layout.clear();
-        layout.addFittedText (currentFont, layoutText, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(),
-                              getJustificationType(), juce::jmax (1, (int) ((float) area.getHeight() / currentFont.getHeight())), getMinimumHorizontalScale());
+        layout.addFittedText (currentFont, layoutText, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(), getJustificationType(), juce::jmax (1, (int) ((float) area.getHeight() / currentFont.getHeight())), getMinimumHorizontalScale());
     }
 
     g.setColour (text.withMultipliedAlpha (alpha));

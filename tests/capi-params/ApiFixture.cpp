@@ -14,7 +14,7 @@ void ApiFixture::start (const std::string& profile)
     static void* const driverPin = ::dlopen (VELTO_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE (driverPin, nullptr) << ::dlerror();
 
-    emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder> (std::vector<std::string> { profile });
+    emulatorFolder = std::make_unique<velto::emu::ScopedEmulatorFolder> (std::vector<std::string>{profile});
     QVM_initialize();
     emulator().clearRequestLog();
 }
@@ -44,7 +44,7 @@ std::string ApiFixture::lastError()
 
 std::vector<uint8_t> wordBytes (uint16_t value)
 {
-    return { static_cast<uint8_t> (value & 0xff), static_cast<uint8_t> (value >> 8) };
+    return {static_cast<uint8_t> (value & 0xff), static_cast<uint8_t> (value >> 8)};
 }
 
 } // namespace velto::test

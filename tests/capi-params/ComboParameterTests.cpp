@@ -8,17 +8,17 @@ using namespace QVMParameter;
 
 namespace
 {
-    // The default profile has the combination module in slot 1.
-    constexpr int comboSlot = 1;
+// The default profile has the combination module in slot 1.
+constexpr int comboSlot = 1;
 
-    class ComboParameters : public ApiFixture
-    {
-    protected:
-        void SetUp() override { start ("default"); }
+class ComboParameters : public ApiFixture
+{
+protected:
+    void SetUp() override { start ("default"); }
 
-        void setRegister (int reg, uint16_t value) { emulator().setModuleRegister (1, comboSlot, reg, value); }
-    };
-}
+    void setRegister (int reg, uint16_t value) { emulator().setModuleRegister (1, comboSlot, reg, value); }
+};
+} // namespace
 
 TEST_F (ComboParameters, IntegerFieldsAreDecodedFromTheirRegisters)
 {
@@ -30,17 +30,21 @@ TEST_F (ComboParameters, IntegerFieldsAreDecodedFromTheirRegisters)
     setRegister (6, 0x3000 | 0x0C80);
     setRegister (7, 0x8000 | 0x0123);
 
-    const struct { int id; int expected; } cases[] = {
-        { COMBO_REGISTER_0, 0x1234 },
-        { COMBO_REGISTERS_1_2, static_cast<int> (0xABCD0102u) },
-        { AUX_OUTPUT, 0xA5 },
-        { AUX_INPUT, 0x5A },
-        { DC5V_POWER_ENABLED, 1 },
-        { VARIABLE_DC_POWER_ENABLED, 1 },
-        { TARGET_MILLIVOLTS, 1234 },
-        { COMBO_REGISTER_5, 1234 }, // the emulated module measures the enabled variable supply
-        { DC_CURRENT_RANGE, 3 },
-        { CURRENT_REGISTER_FLAG, 0x8000 },
+    const struct
+    {
+        int id;
+        int expected;
+    } cases[] = {
+        {COMBO_REGISTER_0, 0x1234},
+        {COMBO_REGISTERS_1_2, static_cast<int> (0xABCD0102u)},
+        {AUX_OUTPUT, 0xA5},
+        {AUX_INPUT, 0x5A},
+        {DC5V_POWER_ENABLED, 1},
+        {VARIABLE_DC_POWER_ENABLED, 1},
+        {TARGET_MILLIVOLTS, 1234},
+        {COMBO_REGISTER_5, 1234}, // the emulated module measures the enabled variable supply
+        {DC_CURRENT_RANGE, 3},
+        {CURRENT_REGISTER_FLAG, 0x8000},
     };
 
     for (const auto& c : cases)
@@ -57,14 +61,21 @@ TEST_F (ComboParameters, IntegerFieldsAreDecodedFromTheirRegisters)
 
 TEST_F (ComboParameters, IntegerSetsRewriteOnlyTheirField)
 {
-    const struct { int id; int value; int reg; uint16_t before; uint16_t written; } cases[] = {
-        { AUX_OUTPUT, 0x1A5, 3, 0x005A, 0xA55A },
-        { DC5V_POWER_ENABLED, 1, 4, 0x1388, 0x9388 },
-        { DC5V_POWER_ENABLED, 2, 4, 0x9388, 0x1388 },
-        { VARIABLE_DC_POWER_ENABLED, 3, 4, 0x8000, 0xC000 },
-        { TARGET_MILLIVOLTS, 100, 4, 0x2000, 0x2000 | 600 },
-        { TARGET_MILLIVOLTS, 9000, 4, 0xE000, 0xE000 | 5000 },
-        { DC_CURRENT_RANGE, 0x12, 6, 0x3ABC, 0x2ABC },
+    const struct
+    {
+        int id;
+        int value;
+        int reg;
+        uint16_t before;
+        uint16_t written;
+    } cases[] = {
+        {AUX_OUTPUT, 0x1A5, 3, 0x005A, 0xA55A},
+        {DC5V_POWER_ENABLED, 1, 4, 0x1388, 0x9388},
+        {DC5V_POWER_ENABLED, 2, 4, 0x9388, 0x1388},
+        {VARIABLE_DC_POWER_ENABLED, 3, 4, 0x8000, 0xC000},
+        {TARGET_MILLIVOLTS, 100, 4, 0x2000, 0x2000 | 600},
+        {TARGET_MILLIVOLTS, 9000, 4, 0xE000, 0xE000 | 5000},
+        {DC_CURRENT_RANGE, 0x12, 6, 0x3ABC, 0x2ABC},
     };
 
     for (const auto& c : cases)
@@ -102,7 +113,7 @@ TEST_F (ComboParameters, CurrentRegisterFlagClearsTheRegisterWithoutReadingIt)
 
 TEST_F (ComboParameters, ReadOnlyFieldsAndFailedReadsAreRefused)
 {
-    for (int id : { +COMBO_REGISTER_0, +COMBO_REGISTERS_1_2, +AUX_INPUT, +COMBO_REGISTER_5, 0xC000A })
+    for (int id : {+COMBO_REGISTER_0, +COMBO_REGISTERS_1_2, +AUX_INPUT, +COMBO_REGISTER_5, 0xC000A})
         EXPECT_EQ (QVM_setModuleIntParameter (comboSlot, id, 1), QVM_ERROR_INVALID_PARAMETER) << std::hex << id;
 
     EXPECT_EQ (requestCount(), 0u);
@@ -139,11 +150,16 @@ TEST_F (ComboParameters, CurrentsAreCountsTimesTheRangeStep)
 
 TEST_F (ComboParameters, OverCurrentThresholdIsWrittenAsACappedCount)
 {
-    const struct { uint16_t before; double amperes; uint16_t written; } cases[] = {
-        { 0x3000, 1.0, 0x3000 | 3200 },
-        { 0x3000, 10.0, 0x3000 | 4080 },
-        { 0x0FFF, 1.0e-6, 0x0000 | 16 },
-        { 0x1555, 0.0, 0x1000 },
+    const struct
+    {
+        uint16_t before;
+        double amperes;
+        uint16_t written;
+    } cases[] = {
+        {0x3000, 1.0, 0x3000 | 3200},
+        {0x3000, 10.0, 0x3000 | 4080},
+        {0x0FFF, 1.0e-6, 0x0000 | 16},
+        {0x1555, 0.0, 0x1000},
     };
 
     for (const auto& c : cases)
@@ -164,7 +180,7 @@ TEST_F (ComboParameters, ThresholdsWithoutACountAreRefusedBeforeAnyWrite)
 {
     setRegister (6, 0x3000);
 
-    for (double amperes : { -0.5, std::nan (""), std::numeric_limits<double>::infinity() })
+    for (double amperes : {-0.5, std::nan (""), std::numeric_limits<double>::infinity()})
         EXPECT_EQ (QVM_setModuleDoubleParameter (comboSlot, OVER_CURRENT_THRESHOLD_AMPERES, amperes), QVM_ERROR_INVALID_PARAMETER);
 
     // A range index without a step size cannot express any threshold.
@@ -178,10 +194,10 @@ TEST_F (ComboParameters, ThresholdsWithoutACountAreRefusedBeforeAnyWrite)
 //==============================================================================
 namespace
 {
-    class ModuleSlots : public ApiFixture
-    {
-    };
-}
+class ModuleSlots : public ApiFixture
+{
+};
+} // namespace
 
 TEST_F (ModuleSlots, KindsWithoutParametersAndMissingObjectsHaveTheirCodes)
 {
@@ -195,7 +211,7 @@ TEST_F (ModuleSlots, KindsWithoutParametersAndMissingObjectsHaveTheirCodes)
     EXPECT_EQ (QVM_getModuleDoubleParameter (0, DC_CURRENT_AMPERES, &number), QVM_ERROR_NOT_SUPPORTED);
     EXPECT_EQ (QVM_setModuleDoubleParameter (0, OVER_CURRENT_THRESHOLD_AMPERES, 1.0), QVM_ERROR_NOT_SUPPORTED);
 
-    for (int slot : { 1, 2, -1 })
+    for (int slot : {1, 2, -1})
     {
         EXPECT_EQ (QVM_getModuleIntParameter (slot, AUX_OUTPUT, &value), QVM_ERROR_INVALID_MODULE_SLOT) << slot;
         EXPECT_EQ (QVM_setModuleIntParameter (slot, AUX_OUTPUT, 1), QVM_ERROR_INVALID_MODULE_SLOT) << slot;
@@ -213,9 +229,9 @@ TEST_F (ModuleSlots, AnEarlyTdmModuleIsReportedButHasNoParameters)
     start ("default");
 
     auto unit = velto::emu::profile ("default");
-    unit.moduleTypes = { 5, velto::emu::moduleAnalog };
+    unit.moduleTypes = {5, velto::emu::moduleAnalog};
     unit.actualModuleTypes = unit.moduleTypes;
-    emulator().reset (std::vector<velto::emu::UnitProfile> { unit });
+    emulator().reset (std::vector<velto::emu::UnitProfile>{unit});
     QVM_initialize();
 
     int value = 0;

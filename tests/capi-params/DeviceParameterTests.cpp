@@ -7,19 +7,19 @@ using namespace QVMParameter;
 
 namespace
 {
-    class DeviceParameters : public ApiFixture
+class DeviceParameters : public ApiFixture
+{
+protected:
+    void failNext (int entity, int selector, int direction)
     {
-    protected:
-        void failNext (int entity, int selector, int direction)
-        {
-            velto::emu::ControlFault fault;
-            fault.entity = entity;
-            fault.selector = selector;
-            fault.direction = direction;
-            emulator().injectFault (fault);
-        }
-    };
-}
+        velto::emu::ControlFault fault;
+        fault.entity = entity;
+        fault.selector = selector;
+        fault.direction = direction;
+        emulator().injectFault (fault);
+    }
+};
+} // namespace
 
 TEST_F (DeviceParameters, ClockSourceAndCalibrationSignalRequests)
 {
@@ -32,10 +32,10 @@ TEST_F (DeviceParameters, ClockSourceAndCalibrationSignalRequests)
     ASSERT_EQ (sets.size(), 2u);
     EXPECT_EQ (sets[0].entity, 161);
     EXPECT_EQ (sets[0].selector, 139);
-    EXPECT_EQ (sets[0].bytes, std::vector<uint8_t> { 2 });
+    EXPECT_EQ (sets[0].bytes, std::vector<uint8_t>{2});
     EXPECT_EQ (sets[1].entity, 176);
     EXPECT_EQ (sets[1].selector, 34);
-    EXPECT_EQ (sets[1].bytes, std::vector<uint8_t> { 1 });
+    EXPECT_EQ (sets[1].bytes, std::vector<uint8_t>{1});
 
     int value = 0;
     EXPECT_EQ (QVM_getDeviceIntParameter (ClockSource, &value), 0);
@@ -86,7 +86,7 @@ TEST_F (DeviceParameters, InputCalibrationSignalKeepsItsRequestText)
     EXPECT_EQ (sets[0].entity, 176);
     EXPECT_EQ (sets[0].selector, 50);
     EXPECT_EQ (sets[0].channel, 2);
-    EXPECT_EQ (sets[0].bytes, std::vector<uint8_t> { 1 });
+    EXPECT_EQ (sets[0].bytes, std::vector<uint8_t>{1});
 
     int value = 0;
     EXPECT_EQ (QVM_getInputChannelIntParameter (2, InputCalibrationSignal, &value), 0);
@@ -114,14 +114,14 @@ TEST_F (DeviceParameters, OutputAmplifierModeIsLineOrAmplifierOnly)
     EXPECT_EQ (sets[0].entity, 176);
     EXPECT_EQ (sets[0].selector, 64);
     EXPECT_EQ (sets[0].channel, 1);
-    EXPECT_EQ (sets[0].bytes, (std::vector<uint8_t> { 1, 0, 0, 0 }));
+    EXPECT_EQ (sets[0].bytes, (std::vector<uint8_t>{1, 0, 0, 0}));
 
     int value = 0;
     EXPECT_EQ (QVM_getOutputChannelIntParameter (0, 1, OutputAmplifierMode, &value), 0);
     EXPECT_EQ (value, 1);
 
     // Headphone mode (2) reads as "not amplifier".
-    emulator().setControlValue (1, 176, 64, 1, { 2, 0, 0, 0 });
+    emulator().setControlValue (1, 176, 64, 1, {2, 0, 0, 0});
     EXPECT_EQ (QVM_getOutputChannelIntParameter (0, 1, OutputAmplifierMode, &value), 0);
     EXPECT_EQ (value, 0);
 
@@ -163,12 +163,24 @@ TEST_F (DeviceParameters, ChannelParametersRefuseNullResultsAndNegativeChannelsW
     };
 
     const Case cases[] = {
-        { "get input, null result", [] { return QVM_getInputChannelIntParameter (0, InputCalibrationSignal, nullptr); }, QVM_ERROR_NULL_POINTER },
-        { "get output, null result", [] { return QVM_getOutputChannelIntParameter (0, 0, OutputAmplifierMode, nullptr); }, QVM_ERROR_NULL_POINTER },
-        { "get input, channel -1", [&] { return QVM_getInputChannelIntParameter (-1, InputCalibrationSignal, &value); }, QVM_ERROR_INVALID_INPUT_CHANNEL },
-        { "set input, channel -1", [] { return QVM_setInputChannelIntParameter (-1, InputCalibrationSignal, 1); }, QVM_ERROR_INVALID_INPUT_CHANNEL },
-        { "get output, channel -1", [&] { return QVM_getOutputChannelIntParameter (0, -1, OutputAmplifierMode, &value); }, QVM_ERROR_INVALID_OUTPUT_CHANNEL },
-        { "set output, channel -1", [] { return QVM_setOutputChannelIntParameter (0, -1, OutputAmplifierMode, 1); }, QVM_ERROR_INVALID_OUTPUT_CHANNEL },
+        {"get input, null result", []
+         { return QVM_getInputChannelIntParameter (0, InputCalibrationSignal, nullptr); },
+         QVM_ERROR_NULL_POINTER},
+        {"get output, null result", []
+         { return QVM_getOutputChannelIntParameter (0, 0, OutputAmplifierMode, nullptr); },
+         QVM_ERROR_NULL_POINTER},
+        {"get input, channel -1", [&]
+         { return QVM_getInputChannelIntParameter (-1, InputCalibrationSignal, &value); },
+         QVM_ERROR_INVALID_INPUT_CHANNEL},
+        {"set input, channel -1", []
+         { return QVM_setInputChannelIntParameter (-1, InputCalibrationSignal, 1); },
+         QVM_ERROR_INVALID_INPUT_CHANNEL},
+        {"get output, channel -1", [&]
+         { return QVM_getOutputChannelIntParameter (0, -1, OutputAmplifierMode, &value); },
+         QVM_ERROR_INVALID_OUTPUT_CHANNEL},
+        {"set output, channel -1", []
+         { return QVM_setOutputChannelIntParameter (0, -1, OutputAmplifierMode, 1); },
+         QVM_ERROR_INVALID_OUTPUT_CHANNEL},
     };
 
     for (const auto& c : cases)

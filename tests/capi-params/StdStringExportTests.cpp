@@ -4,20 +4,20 @@ using namespace velto::test;
 
 namespace
 {
-    class StdStringExports : public ApiFixture
-    {
-    };
+class StdStringExports : public ApiFixture
+{
+};
 
-    std::string tedsThroughBuffer (int channel)
-    {
-        size_t length = 0;
-        QVM_getTEDSProperties (channel, nullptr, 0, &length);
-        std::string text (length + 1, '\0');
-        EXPECT_EQ (QVM_getTEDSProperties (channel, text.data(), text.size(), &length), 0);
-        text.resize (length);
-        return text;
-    }
+std::string tedsThroughBuffer (int channel)
+{
+    size_t length = 0;
+    QVM_getTEDSProperties (channel, nullptr, 0, &length);
+    std::string text (length + 1, '\0');
+    EXPECT_EQ (QVM_getTEDSProperties (channel, text.data(), text.size(), &length), 0);
+    text.resize (length);
+    return text;
 }
+} // namespace
 
 TEST_F (StdStringExports, WithoutAStateOnlyTheVersionIsThere)
 {

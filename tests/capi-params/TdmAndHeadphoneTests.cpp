@@ -5,40 +5,51 @@ using namespace QVMParameter;
 
 namespace
 {
-    // The "tdm" profile has the TDM module in slot 0.
-    constexpr int tdmSlot = 0;
+// The "tdm" profile has the TDM module in slot 0.
+constexpr int tdmSlot = 0;
 
-    // 24-bit words (code 2), 256-bit frames (code 3), and the bits 6, 8, 10 and 11
-    // that no parameter may touch.
-    constexpr uint16_t initialControl = 0x0002 | (3 << 2) | 0x0D40;
-    constexpr uint16_t initialFsync = 0x1005;
+// 24-bit words (code 2), 256-bit frames (code 3), and the bits 6, 8, 10 and 11
+// that no parameter may touch.
+constexpr uint16_t initialControl = 0x0002 | (3 << 2) | 0x0D40;
+constexpr uint16_t initialFsync = 0x1005;
 
-    class TdmParameters : public ApiFixture
+class TdmParameters : public ApiFixture
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            start ("tdm");
-            emulator().setModuleRegister (1, tdmSlot, 1, initialControl);
-            emulator().setModuleRegister (1, tdmSlot, 2, initialFsync);
-            emulator().clearRequestLog();
-        }
+        start ("tdm");
+        emulator().setModuleRegister (1, tdmSlot, 1, initialControl);
+        emulator().setModuleRegister (1, tdmSlot, 2, initialFsync);
+        emulator().clearRequestLog();
+    }
 
-        int get (int id)
-        {
-            int value = -1;
-            EXPECT_EQ (QVM_getModuleIntParameter (tdmSlot, id, &value), 0) << std::hex << id;
-            return value;
-        }
-    };
-}
+    int get (int id)
+    {
+        int value = -1;
+        EXPECT_EQ (QVM_getModuleIntParameter (tdmSlot, id, &value), 0) << std::hex << id;
+        return value;
+    }
+};
+} // namespace
 
 TEST_F (TdmParameters, FieldsAreDecodedFromTheCachedRegisters)
 {
-    const struct { int id; int expected; } cases[] = {
-        { BitsPerWord, 24 }, { BitsPerFrame, 256 }, { PhaseDelay, 0 }, { SCLK_POL, 0 },
-        { ShiftEnabled, 0 }, { CLOCK_SINK, 0 }, { ShiftBits, 1 }, { LogicLevelToggle, 0 },
-        { POSITION, 5 }, { WIDTH, 16 },
+    const struct
+    {
+        int id;
+        int expected;
+    } cases[] = {
+        {BitsPerWord, 24},
+        {BitsPerFrame, 256},
+        {PhaseDelay, 0},
+        {SCLK_POL, 0},
+        {ShiftEnabled, 0},
+        {CLOCK_SINK, 0},
+        {ShiftBits, 1},
+        {LogicLevelToggle, 0},
+        {POSITION, 5},
+        {WIDTH, 16},
     };
 
     for (const auto& c : cases)
@@ -108,20 +119,27 @@ TEST_F (TdmParameters, AFailedLoadIsReportedAndRetried)
 //==============================================================================
 namespace
 {
-    // The "headphone" profile has the headphone module in slot 1.
-    constexpr int headphoneSlot = 1;
+// The "headphone" profile has the headphone module in slot 1.
+constexpr int headphoneSlot = 1;
 
-    class HeadphoneParameter : public ApiFixture
-    {
-    protected:
-        void SetUp() override { start ("headphone"); }
-    };
-}
+class HeadphoneParameter : public ApiFixture
+{
+protected:
+    void SetUp() override { start ("headphone"); }
+};
+} // namespace
 
 TEST_F (HeadphoneParameter, ImpedanceSelectionUsesTheMonitorControlOfItsSlot)
 {
-    const struct { int value; uint8_t sent; int readBack; } cases[] = {
-        { 2, 1, 2 }, { 7, 1, 2 }, { 1, 0, 1 },
+    const struct
+    {
+        int value;
+        uint8_t sent;
+        int readBack;
+    } cases[] = {
+        {2, 1, 2},
+        {7, 1, 2},
+        {1, 0, 1},
     };
 
     for (const auto& c : cases)
@@ -134,7 +152,7 @@ TEST_F (HeadphoneParameter, ImpedanceSelectionUsesTheMonitorControlOfItsSlot)
         EXPECT_EQ (sets[0].entity, 161);
         EXPECT_EQ (sets[0].selector, 143);
         EXPECT_EQ (sets[0].channel, headphoneSlot);
-        EXPECT_EQ (sets[0].bytes, std::vector<uint8_t> { c.sent });
+        EXPECT_EQ (sets[0].bytes, std::vector<uint8_t>{c.sent});
 
         int value = 0;
         EXPECT_EQ (QVM_getModuleIntParameter (headphoneSlot, HeadphoneImpedanceSelect, &value), 0);

@@ -11,9 +11,23 @@ TEST (TextCopy, CutsOnlyAtCharacterBoundariesAndAlwaysTerminates)
     // 1-, 2-, 3- and 4-byte characters: 10 bytes in all.
     const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
 
-    const struct { size_t bufferSize; size_t copied; } cases[] = {
-        { 1, 0 }, { 2, 1 }, { 3, 1 }, { 4, 3 }, { 5, 3 }, { 6, 3 }, { 7, 6 },
-        { 8, 6 }, { 9, 6 }, { 10, 6 }, { 11, 10 }, { 40, 10 },
+    const struct
+    {
+        size_t bufferSize;
+        size_t copied;
+    } cases[] = {
+        {1, 0},
+        {2, 1},
+        {3, 1},
+        {4, 3},
+        {5, 3},
+        {6, 3},
+        {7, 6},
+        {8, 6},
+        {9, 6},
+        {10, 6},
+        {11, 10},
+        {40, 10},
     };
 
     for (const auto& c : cases)
@@ -29,7 +43,7 @@ TEST (TextCopy, CutsOnlyAtCharacterBoundariesAndAlwaysTerminates)
 
 TEST (TextCopy, NothingIsWrittenWithoutABuffer)
 {
-    char buffer[4] = { 'x', 'x', 'x', 'x' };
+    char buffer[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ (copyUtf8Text ("abc", buffer, 0), 0u);
     EXPECT_EQ (buffer[0], 'x');
     EXPECT_EQ (copyUtf8Text ("abc", nullptr, 4), 0u);

@@ -4,18 +4,18 @@ using namespace velto::test;
 
 namespace
 {
-    class ZtqExports : public ApiFixture
-    {
-    protected:
-        void SetUp() override { start ("ztq"); }
-    };
-}
+class ZtqExports : public ApiFixture
+{
+protected:
+    void SetUp() override { start ("ztq"); }
+};
+} // namespace
 
 TEST_F (ZtqExports, StatusIsDecodedFromTheReplyBytes)
 {
-    emulator().setControlValue (1, 176, 144, 0, { 0x05, 0x02, 0x00, 0x00, 0x80, 0xBB, 0x00, 0x00 });
+    emulator().setControlValue (1, 176, 144, 0, {0x05, 0x02, 0x00, 0x00, 0x80, 0xBB, 0x00, 0x00});
 
-    ZTQDeviceStatus status {};
+    ZTQDeviceStatus status{};
     status.amplifiers[0].dcOffset1 = true; // not reported by the unit: kept
     ASSERT_EQ (ZTQ_getDeviceStatus (&status), 0);
 
@@ -37,12 +37,18 @@ TEST_F (ZtqExports, StatusIsDecodedFromTheReplyBytes)
 
 TEST_F (ZtqExports, SettersSendTheirEncodedBytes)
 {
-    const struct { int (*set) (int); int value; int selector; uint8_t sent; } cases[] = {
-        { ZTQ_setAuxOut, 0x1A5, 112, 0xA5 },
-        { ZTQ_setDigitalIOMode, 257, 147, 1 },
-        { ZTQ_setImpedanceMode, 5, 148, 1 },
-        { ZTQ_setImpedanceMode, 0, 148, 0 },
-        { ZTQ_setWordClockTerminated, 9, 146, 1 },
+    const struct
+    {
+        int (*set) (int);
+        int value;
+        int selector;
+        uint8_t sent;
+    } cases[] = {
+        {ZTQ_setAuxOut, 0x1A5, 112, 0xA5},
+        {ZTQ_setDigitalIOMode, 257, 147, 1},
+        {ZTQ_setImpedanceMode, 5, 148, 1},
+        {ZTQ_setImpedanceMode, 0, 148, 0},
+        {ZTQ_setWordClockTerminated, 9, 146, 1},
     };
 
     for (const auto& c : cases)
@@ -54,7 +60,7 @@ TEST_F (ZtqExports, SettersSendTheirEncodedBytes)
         ASSERT_EQ (sets.size(), 1u);
         EXPECT_EQ (sets[0].entity, 176);
         EXPECT_EQ (sets[0].selector, c.selector);
-        EXPECT_EQ (sets[0].bytes, std::vector<uint8_t> { c.sent }) << c.selector;
+        EXPECT_EQ (sets[0].bytes, std::vector<uint8_t>{c.sent}) << c.selector;
     }
 
     int value = -1;
@@ -78,7 +84,7 @@ TEST_F (ZtqExports, ChannelModesUseTheUnitWideChannel)
     ASSERT_EQ (sets.size(), 2u);
     EXPECT_EQ (sets[0].selector, 64);
     EXPECT_EQ (sets[0].channel, 1);
-    EXPECT_EQ (sets[0].bytes, (std::vector<uint8_t> { 2, 0, 0, 0 }));
+    EXPECT_EQ (sets[0].bytes, (std::vector<uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ (sets[1].selector, 49);
     EXPECT_EQ (sets[1].channel, 3);
 
@@ -108,10 +114,10 @@ TEST_F (ZtqExports, I2CSetupThenTransfer)
     ASSERT_EQ (sets.size(), 2u);
     EXPECT_EQ (sets[0].selector, 16);
     EXPECT_EQ (sets[0].channel, 0);
-    EXPECT_EQ (sets[0].bytes, (std::vector<uint8_t> { 0x50, 0x00, 0x02, 0x01, 0x02, 0x00 }));
+    EXPECT_EQ (sets[0].bytes, (std::vector<uint8_t>{0x50, 0x00, 0x02, 0x01, 0x02, 0x00}));
     EXPECT_EQ (sets[1].selector, 17);
     EXPECT_EQ (sets[1].channel, 1);
-    EXPECT_EQ (sets[1].bytes, std::vector<uint8_t> { 0x7E });
+    EXPECT_EQ (sets[1].bytes, std::vector<uint8_t>{0x7E});
 
     emulator().clearRequestLog();
     EXPECT_EQ (ZTQ_readI2C (0, 0x50, 0x0102, 2, &byte), 0);

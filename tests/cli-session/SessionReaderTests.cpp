@@ -112,7 +112,9 @@ TEST (SessionReader, TakesOnlyWellFormedUTF8)
         {"\xc3", "two-byte sequence cut short"},
         {"\xe2\x82", "three-byte sequence cut short"},
         {"\xf0\x9f\x98", "four-byte sequence cut short"},
-        {"\xe2\x82" "a", "sequence broken by a letter"},
+        {"\xe2\x82"
+         "a",
+         "sequence broken by a letter"},
         {"\xc0\xaf", "overlong two-byte /"},
         {"\xe0\x80\xaf", "overlong three-byte /"},
         {"\xf0\x80\x80\xaf", "overlong four-byte /"},
@@ -282,8 +284,7 @@ TEST (SessionReader, EveryCheckedValueIsTakenUpToItsBoundsAndRefusedPastThem)
         {"AUX_OUTPUT", "<VeltoQVMSession><Modules><ComboModule AUX_OUTPUT=\"%\"/></Modules></VeltoQVMSession>", {"-1", "0", "255", "256"}},
         {"TARGET_MILLIVOLTS", "<VeltoQVMSession><Modules><ComboModule TARGET_MILLIVOLTS=\"%\"/></Modules></VeltoQVMSession>", {"599", "600", "5000", "5001"}},
         {"DC_CURRENT_RANGE", "<VeltoQVMSession><Modules><ComboModule DC_CURRENT_RANGE=\"%\"/></Modules></VeltoQVMSession>", {"-1", "0", "3", "4"}},
-        {"OVER_CURRENT_THRESHOLD_AMPERES", "<VeltoQVMSession><Modules><ComboModule DC_CURRENT_RANGE=\"0\" OVER_CURRENT_THRESHOLD_AMPERES=\"%\"/></Modules></VeltoQVMSession>",
-         {"-0.000001", "0", "0.000255", "0.000256"}},
+        {"OVER_CURRENT_THRESHOLD_AMPERES", "<VeltoQVMSession><Modules><ComboModule DC_CURRENT_RANGE=\"0\" OVER_CURRENT_THRESHOLD_AMPERES=\"%\"/></Modules></VeltoQVMSession>", {"-0.000001", "0", "0.000255", "0.000256"}},
         {"BitsPerFrame", "<VeltoQVMSession><Modules><TDM><ControlRegister BitsPerFrame=\"%\"/></TDM></Modules></VeltoQVMSession>", {"63", "64", "256", "257"}},
         {"BitsPerWord", "<VeltoQVMSession><Modules><TDM><ControlRegister BitsPerWord=\"%\"/></TDM></Modules></VeltoQVMSession>", {"23", "24", "32", "33"}},
         {"OutputShiftBits", "<VeltoQVMSession><Modules><TDM><ControlRegister CLOCK_SINK=\"1\" OutputShiftBits=\"%\"/></TDM></Modules></VeltoQVMSession>", {"0", "1", "7", "8"}},
@@ -324,8 +325,7 @@ TEST (SessionReader, ConvertsStoredGainCodesForTheUnitKind)
 
     // The control panel stores a gain it has set as a double: the code is its whole part,
     // whichever way the decimal is written.
-    const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1},
-                          {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", 10}, {false, ".5", -1}, {false, "10.x", -1}};
+    const Case cases[] = {{false, "1", 1}, {false, "10", 10}, {false, "100", 100}, {false, "31", -1}, {false, "0", -1}, {true, "1", 0}, {true, "3", 10}, {true, "31", 30}, {true, "100", 40}, {true, "20", -1}, {true, "31.62277660168379", 30}, {true, "3.1623", 10}, {false, "10.0", 10}, {false, "100.7", 100}, {false, "-1", -1}, {false, "-1.5", -1}, {false, "1e1", 10}, {false, ".5", -1}, {false, "10.x", -1}};
 
     for (const auto& c : cases)
     {

@@ -42,16 +42,16 @@ InstalledProgram::InstalledProgram (const std::string& libraryToInstall)
 {
     copyFile (VELTO_CLI_PROGRAM, folder / "veltocli");
     copyFile (libraryToInstall, folder / "libVeltoAPI.so");
-    for (const auto* name : { "work", "runtime", "state", "config" })
+    for (const auto* name : {"work", "runtime", "state", "config"})
         ::mkdir ((folder / name).c_str(), 0700);
 }
 
 ProcessOutcome InstalledProgram::run (const std::vector<std::string>& arguments) const
 {
-    const std::map<std::string, std::string> environment { { "XDG_RUNTIME_DIR", folder / "runtime" },
-                                                           { "XDG_STATE_HOME", folder / "state" },
-                                                           { "VELTO_EMU_STATE_DIR", folder / "state/velto-emu" },
-                                                           { "XDG_CONFIG_HOME", folder / "config" } };
+    const std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", folder / "runtime"},
+                                                         {"XDG_STATE_HOME", folder / "state"},
+                                                         {"VELTO_EMU_STATE_DIR", folder / "state/velto-emu"},
+                                                         {"XDG_CONFIG_HOME", folder / "config"}};
     return runProcess (folder / "veltocli", arguments, environment, folder / "work");
 }
 

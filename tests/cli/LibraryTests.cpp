@@ -35,7 +35,7 @@ Library::Ptr makeLibrary (const std::string& ownFolder, const std::string& insta
     Library::SearchPaths paths;
     paths.ownFolder = juce::File (ownFolder);
 
-    if (! installRoot.empty())
+    if (!installRoot.empty())
         paths.installRoots.add (juce::File (installRoot));
 
     return new Library (paths);
@@ -155,12 +155,12 @@ TEST (Library, ParsesVersionTexts)
         int version;
     };
 
-    for (const auto& c : { Case { "5.0.6", 0x50006 },
-                           Case { "5.0.5", 0x50005 },
-                           Case { "5.1.0 beta 2", 0x50100 },
-                           Case { "6", 0x60000 },
-                           Case { "5.0.6.1", 0x50006 | (1 << 24) },
-                           Case { "x.y", 0 },
-                           Case { "", 0 } })
+    for (const auto& c : {Case{"5.0.6", 0x50006},
+                          Case{"5.0.5", 0x50005},
+                          Case{"5.1.0 beta 2", 0x50100},
+                          Case{"6", 0x60000},
+                          Case{"5.0.6.1", 0x50006 | (1 << 24)},
+                          Case{"x.y", 0},
+                          Case{"", 0}})
         EXPECT_EQ (Library::parseVersion (c.text), c.version) << c.text;
 }

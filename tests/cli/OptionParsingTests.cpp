@@ -24,18 +24,18 @@ Verb::Option makeOption (const juce::Identifier& id, OptionType type, juce::Stri
 Verb::OptionList makeTable()
 {
     const auto& ids = getIdentifiers();
-    return { makeOption (ids.ClockSource, OptionType::Text, { "--clock", "--clock-source", "audio-clock" }),
-             makeOption (ids.I2CAddress, OptionType::Hex, { "--address" }),
-             makeOption (ids.I2CModuleSelect, OptionType::Integer, { "--module" }),
-             makeOption (ids.WASAPIEnabled, OptionType::Boolean, { "--wasapi" }),
-             makeOption (ids.TARGET_MILLIVOLTS, OptionType::Double, { "--volts" }),
-             makeOption (ids.ZTQAuxIn, OptionType::OnOff, { "--aux-in" }) };
+    return {makeOption (ids.ClockSource, OptionType::Text, {"--clock", "--clock-source", "audio-clock"}),
+            makeOption (ids.I2CAddress, OptionType::Hex, {"--address"}),
+            makeOption (ids.I2CModuleSelect, OptionType::Integer, {"--module"}),
+            makeOption (ids.WASAPIEnabled, OptionType::Boolean, {"--wasapi"}),
+            makeOption (ids.TARGET_MILLIVOLTS, OptionType::Double, {"--volts"}),
+            makeOption (ids.ZTQAuxIn, OptionType::OnOff, {"--aux-in"})};
 }
 } // namespace
 
 TEST (OptionParsing, MatchesAliasesExactlyUpToTheFirstEquals)
 {
-    const auto option = makeOption (getIdentifiers().ClockSource, OptionType::Text, { "--clock", "audio-clock" });
+    const auto option = makeOption (getIdentifiers().ClockSource, OptionType::Text, {"--clock", "audio-clock"});
 
     struct Case
     {
@@ -43,15 +43,15 @@ TEST (OptionParsing, MatchesAliasesExactlyUpToTheFirstEquals)
         bool matches;
     };
 
-    for (const auto& c : { Case { "--clock=usb", true },
-                           Case { "--clock", true },
-                           Case { "--clock=", true },
-                           Case { "--audio-clock=tdm", true }, // an alias without dashes gets them
-                           Case { "-clock", false },
-                           Case { "clock", false },
-                           Case { "--CLOCK", false },
-                           Case { "--clocks", false },
-                           Case { "--clock-source", false } })
+    for (const auto& c : {Case{"--clock=usb", true},
+                          Case{"--clock", true},
+                          Case{"--clock=", true},
+                          Case{"--audio-clock=tdm", true}, // an alias without dashes gets them
+                          Case{"-clock", false},
+                          Case{"clock", false},
+                          Case{"--CLOCK", false},
+                          Case{"--clocks", false},
+                          Case{"--clock-source", false}})
         EXPECT_EQ (option.matches (c.argument), c.matches) << c.argument;
 }
 
@@ -64,13 +64,13 @@ TEST (OptionParsing, ValueTextIsEverythingAfterTheFirstEquals)
         bool hasValue;
     };
 
-    for (const auto& c : { Case { "--clock=usb", "usb", true },
-                           Case { "--clock=a=b", "a=b", true },
-                           Case { "--clock=", "", false },
-                           Case { "--clock", "", false } })
+    for (const auto& c : {Case{"--clock=usb", "usb", true},
+                          Case{"--clock=a=b", "a=b", true},
+                          Case{"--clock=", "", false},
+                          Case{"--clock", "", false}})
     {
         auto table = makeTable();
-        const auto arguments = makeArguments ({ "device", c.argument });
+        const auto arguments = makeArguments ({"device", c.argument});
         ASSERT_TRUE (Verb::parseArguments (arguments, table).wasOk()) << c.argument;
         EXPECT_TRUE (table[0].present);
         EXPECT_EQ (table[0].valueText, juce::String (c.valueText)) << c.argument;
@@ -100,7 +100,7 @@ TEST (OptionParsing, ConvertsValuesByType)
                           Case{"--aux-in=x", 5, "x", "x"}})
     {
         auto table = makeTable();
-        ASSERT_TRUE (Verb::parseArguments (makeArguments ({ "device", c.argument }), table).wasOk()) << c.argument;
+        ASSERT_TRUE (Verb::parseArguments (makeArguments ({"device", c.argument}), table).wasOk()) << c.argument;
         const auto& option = table[(size_t) c.option];
         EXPECT_EQ (option.valueText, juce::String (c.valueText)) << c.argument;
         EXPECT_TRUE (option.value.equalsWithSameType (c.value)) << c.argument << " gave " << option.value.toString();
@@ -124,7 +124,7 @@ TEST (OptionParsing, RefusesUnknownArgumentsAndNonBooleanWords)
                           Case{"--module= x1", "Invalid value  x1"}})
     {
         auto table = makeTable();
-        EXPECT_EQ (Verb::parseArguments (makeArguments ({ "device", c.argument }), table).getErrorMessage(),
+        EXPECT_EQ (Verb::parseArguments (makeArguments ({"device", c.argument}), table).getErrorMessage(),
                    juce::String (c.failure));
     }
 }
@@ -132,11 +132,11 @@ TEST (OptionParsing, RefusesUnknownArgumentsAndNonBooleanWords)
 TEST (OptionParsing, ALaterAliasOfTheSameOptionWins)
 {
     auto table = makeTable();
-    ASSERT_TRUE (Verb::parseArguments (makeArguments ({ "device", "--clock-source=usb", "--clock=internal" }), table).wasOk());
+    ASSERT_TRUE (Verb::parseArguments (makeArguments ({"device", "--clock-source=usb", "--clock=internal"}), table).wasOk());
     EXPECT_EQ (table[0].valueText, "internal");
 
     auto queried = makeTable();
-    ASSERT_TRUE (Verb::parseArguments (makeArguments ({ "device", "--clock-source=usb", "--clock" }), queried).wasOk());
+    ASSERT_TRUE (Verb::parseArguments (makeArguments ({"device", "--clock-source=usb", "--clock"}), queried).wasOk());
     EXPECT_FALSE (queried[0].hasValue());
 }
 
@@ -167,21 +167,21 @@ TEST (OptionParsing, FindsDuplicatesIgnoringCaseAndNamesTheEarlierOne)
 
 TEST (OptionParsing, BooleanWords)
 {
-    for (auto word : { "yes", "on", "1", "true", "ON", "Yes", "TRUE" })
+    for (auto word : {"yes", "on", "1", "true", "ON", "Yes", "TRUE"})
     {
         int value = -1;
         EXPECT_TRUE (Verb::parseBoolean (word, value).wasOk()) << word;
         EXPECT_EQ (value, 1) << word;
     }
 
-    for (auto word : { "no", "off", "0", "false", "Off" })
+    for (auto word : {"no", "off", "0", "false", "Off"})
     {
         int value = -1;
         EXPECT_TRUE (Verb::parseBoolean (word, value).wasOk()) << word;
         EXPECT_EQ (value, 0) << word;
     }
 
-    for (auto word : { "", "2", "enable", "o" })
+    for (auto word : {"", "2", "enable", "o"})
         EXPECT_EQ (Verb::validateBoolean (word).getErrorMessage(), "Invalid boolean parameter") << word;
 }
 
@@ -194,14 +194,14 @@ TEST (OptionParsing, HexadecimalValidation)
         const char* failure;
     };
 
-    for (const auto& c : { Case { "f", 15, "" },
-                           Case { "", 15, "" },
-                           Case { "0f", 15, "" },
-                           Case { "10", 15, "Invalid value 10" },
-                           Case { "0F", 15, "Invalid hexadecimal value 0F" },
-                           Case { "0x0F", 15, "Invalid hexadecimal value 0x0F" },
-                           Case { "ffffffff", 15, "Invalid value ffffffff" }, // no wrap into a negative number
-                           Case { "1ffffffff0", 0x7fffffff, "Invalid value 1ffffffff0" } })
+    for (const auto& c : {Case{"f", 15, ""},
+                          Case{"", 15, ""},
+                          Case{"0f", 15, ""},
+                          Case{"10", 15, "Invalid value 10"},
+                          Case{"0F", 15, "Invalid hexadecimal value 0F"},
+                          Case{"0x0F", 15, "Invalid hexadecimal value 0x0F"},
+                          Case{"ffffffff", 15, "Invalid value ffffffff"}, // no wrap into a negative number
+                          Case{"1ffffffff0", 0x7fffffff, "Invalid value 1ffffffff0"}})
         EXPECT_EQ (Verb::validateHex (c.text, c.maximum).getErrorMessage(), juce::String (c.failure)) << c.text;
 }
 
@@ -236,19 +236,19 @@ TEST (OptionParsing, SlotCodes)
 TEST (OptionParsing, ResultCodeTextsAndUnknownCodesStillFail)
 {
     const std::pair<int, const char*> texts[] = {
-        { -1, "QVM library not initialized" },
-        { -2, "Invalid input channel" },
-        { -3, "Invalid output channel" },
-        { -4, "Invalid API parameter" },
-        { -5, "Invalid parameter buffer size" },
-        { -6, "QVM not found" },
-        { -7, "USB command failed" },
-        { -8, "Invalid module slot specified" },
-        { -9, "Not supported for this QVM" },
-        { -10, "No TEDS device detected" },
-        { -11, "Invalid value" },
-        { -12, "Missing parameter" },
-        { -13, "Timed out" },
+        {-1, "QVM library not initialized"},
+        {-2, "Invalid input channel"},
+        {-3, "Invalid output channel"},
+        {-4, "Invalid API parameter"},
+        {-5, "Invalid parameter buffer size"},
+        {-6, "QVM not found"},
+        {-7, "USB command failed"},
+        {-8, "Invalid module slot specified"},
+        {-9, "Not supported for this QVM"},
+        {-10, "No TEDS device detected"},
+        {-11, "Invalid value"},
+        {-12, "Missing parameter"},
+        {-13, "Timed out"},
     };
 
     for (const auto& [code, text] : texts)

@@ -43,21 +43,21 @@ TEST (TEDSExport, CSVLinesFromBasicTEDSAndTransducers)
     };
 
     const Case cases[] = {
-        { R"({"BasicTEDS": [{"Property": "Manufacturer ID", "Value": 43}, {"Property": "Version letter", "Value": "A"}],
+        {R"({"BasicTEDS": [{"Property": "Manufacturer ID", "Value": 43}, {"Property": "Version letter", "Value": "A"}],
               "Transducers": []})",
-          header + "Basic TEDS,Manufacturer ID,,43\r\nBasic TEDS,Version letter,,A\r\n" },
-        { R"({"Transducers": [{"TransducerName": "Mic", "Properties": [
+         header + "Basic TEDS,Manufacturer ID,,43\r\nBasic TEDS,Version letter,,A\r\n"},
+        {R"({"Transducers": [{"TransducerName": "Mic", "Properties": [
               {"Property": "%Sens@Ref", "Description": "Sensitivity", "Value": "0.05", "Units": "V/Pa", "InverseFriendlyValue": "20", "InverseUnits": "Pa/V"},
               {"Property": "%Sign", "Description": "Polarity", "Value": "Positive"}]}]})",
-          header + "Mic,%Sens@Ref,Sensitivity,0.05,V/Pa\r\nMic,%Sign,Polarity,Positive\r\n" },
-        { R"({"BasicTEDS": [1, "x", {"Property": "Serial number", "Value": 7}], "Transducers": [3, {"TransducerName": "T"}]})",
-          header + "Basic TEDS,Serial number,,7\r\n" },
-        { R"({"Transducers": [{"TransducerName": "Size, mm", "Properties": [
+         header + "Mic,%Sens@Ref,Sensitivity,0.05,V/Pa\r\nMic,%Sign,Polarity,Positive\r\n"},
+        {R"({"BasicTEDS": [1, "x", {"Property": "Serial number", "Value": 7}], "Transducers": [3, {"TransducerName": "T"}]})",
+         header + "Basic TEDS,Serial number,,7\r\n"},
+        {R"({"Transducers": [{"TransducerName": "Size, mm", "Properties": [
               {"Property": "%MicSize", "Description": "Microphone size", "Value": "1/2\""},
               {"Property": "%Range", "Description": "a, b", "Value": "two\nlines", "Units": ""}]}]})",
-          header + "\"Size, mm\",%MicSize,Microphone size,\"1/2\"\"\"\r\n\"Size, mm\",%Range,\"a, b\",\"two\nlines\",\r\n" },
-        { "{}", header },
-        { "not json", "failed: Could not parse TEDS data for channel MIC3" },
+         header + "\"Size, mm\",%MicSize,Microphone size,\"1/2\"\"\"\r\n\"Size, mm\",%Range,\"a, b\",\"two\nlines\",\r\n"},
+        {"{}", header},
+        {"not json", "failed: Could not parse TEDS data for channel MIC3"},
     };
 
     for (const auto& c : cases)
@@ -90,15 +90,15 @@ TEST (TEDSExport, ATextLongerThanTheFirstBufferArrivesWhole)
     const InstalledProgram program (VELTO_STUB_API_TEDS);
     const auto work = program.getFolder() + "/work";
 
-    const auto printed = program.run ({ "mic", "--teds" });
+    const auto printed = program.run ({"mic", "--teds"});
     EXPECT_EQ (printed.standardOutput, "\nVelto QVM Command-Line Interface 5.0.6 (x64)\n\nTEDS data for MIC1\n" + json + "\n");
 
-    const auto exported = program.run ({ "mic", "--input=2", "--teds=long.json" });
+    const auto exported = program.run ({"mic", "--input=2", "--teds=long.json"});
     EXPECT_EQ (exported.lines().back(), "Wrote TEDS data for MIC2 to " + work + "/long.json");
     EXPECT_EQ (exported.exitStatus, 0);
     EXPECT_EQ (readFile (work + "/long.json"), juce::String (json).replace ("\n", "\r\n").toStdString());
 
-    ASSERT_EQ (program.run ({ "mic", "--teds=long.CSV" }).exitStatus, 0);
+    ASSERT_EQ (program.run ({"mic", "--teds=long.CSV"}).exitStatus, 0);
     const auto csv = readFile (work + "/long.CSV");
     EXPECT_EQ (csv.rfind (std::string (header.toRawUTF8()) + "Basic TEDS,Manufacturer ID,,40\r\n", 0), 0u);
     EXPECT_NE (csv.find ("\r\nLong transducer,%P0,Description of property number 0,value 0,Hz\r\n"), std::string::npos);

@@ -22,7 +22,7 @@ class TableVerb : public Verb
 {
 public:
     TableVerb (const juce::ArgumentList& commandArguments, OptionList optionTable)
-        : Verb (nullptr, { "table", "t" }, "A table of options", commandArguments, std::move (optionTable), false)
+        : Verb (nullptr, {"table", "t"}, "A table of options", commandArguments, std::move (optionTable), false)
     {
     }
 
@@ -31,7 +31,7 @@ public:
 
 Verb::Option makeOption (const char* alias, const char* hint, const char* description, bool hidden = false)
 {
-    Verb::Option option (getIdentifiers().Input, "name", description, hint, OptionType::Text, { alias });
+    Verb::Option option (getIdentifiers().Input, "name", description, hint, OptionType::Text, {alias});
     option.hidden = hidden;
     return option;
 }
@@ -40,7 +40,8 @@ std::string usageOf (Verb::OptionList options)
 {
     const juce::ArgumentList arguments ("veltocli", juce::StringArray ("table"));
     TableVerb verb (arguments, std::move (options));
-    return velto::test::captureStandardOutput ([&] { verb.printUsage(); });
+    return velto::test::captureStandardOutput ([&]
+                                               { verb.printUsage(); });
 }
 
 /** Runs the installed program with the complete stand-in and expects a clean run. */
@@ -56,9 +57,9 @@ void expectOutput (const std::vector<std::string>& arguments, const std::string&
 
 TEST (Usage, ColumnsFollowTheWidestVisibleOption)
 {
-    EXPECT_EQ (usageOf ({ makeOption ("--clock", "=<internal|usb>", "Set the audio clock source"),
-                          makeOption ("--secret", "=<a-very-long-hint-that-is-hidden>", "Hidden", true),
-                          makeOption ("--wasapi", "=<on|off>", "Enable or disable WASAPI") }),
+    EXPECT_EQ (usageOf ({makeOption ("--clock", "=<internal|usb>", "Set the audio clock source"),
+                         makeOption ("--secret", "=<a-very-long-hint-that-is-hidden>", "Hidden", true),
+                         makeOption ("--wasapi", "=<on|off>", "Enable or disable WASAPI")}),
                "table command: A table of options\n"
                "\n"
                "veltocli table [--clock=<internal|usb>] [--wasapi=<on|off>]\n"
@@ -72,7 +73,7 @@ TEST (Usage, ColumnsFollowTheWidestVisibleOption)
 
 TEST (Usage, AllHiddenOptionsGiveAnEmptyTableWithoutTheExtraLine)
 {
-    EXPECT_EQ (usageOf ({ makeOption ("--a", "", "A", true) }),
+    EXPECT_EQ (usageOf ({makeOption ("--a", "", "A", true)}),
                "table command: A table of options\n\nveltocli table\n\nOptionDescription\n------  -----------\n(help text)\n");
 }
 
@@ -80,7 +81,7 @@ TEST (Usage, LongUsageLinesWrapBeforeEightyCharacters)
 {
     Verb::OptionList options;
 
-    for (auto alias : { "--first-option", "--second-option", "--third-option", "--fourth-option", "--fifth-option" })
+    for (auto alias : {"--first-option", "--second-option", "--third-option", "--fourth-option", "--fifth-option"})
         options.push_back (makeOption (alias, "=<value>", "d"));
 
     // 65 + 1 + 23 would reach 89: the third item starts a new line with three spaces.
@@ -95,9 +96,9 @@ TEST (Usage, HelpListAnswersNoCommandAnUnknownWordAndHelp)
 {
     const auto list = banner + readGoldenFile ("help.txt");
     expectOutput ({}, list);
-    expectOutput ({ "help" }, list);
-    expectOutput ({ "Mic" }, list);
-    expectOutput ({ "/?" }, list);
+    expectOutput ({"help"}, list);
+    expectOutput ({"Mic"}, list);
+    expectOutput ({"/?"}, list);
 }
 
 TEST (Usage, EveryCommandPrintsItsUsageThroughHelpAndAlone)
@@ -108,16 +109,16 @@ TEST (Usage, EveryCommandPrintsItsUsageThroughHelpAndAlone)
         const char* golden;
     };
 
-    for (const auto& c : { Case { { "help", "mic" }, "usage-mic.txt" },
-                           Case { { "help", "MIC" }, "usage-mic.txt" },
-                           Case { { "mic" }, "usage-mic.txt" },
-                           Case { { "microphone" }, "usage-mic.txt" },
-                           Case { { "help", "device" }, "usage-device.txt" },
-                           Case { { "device" }, "usage-device.txt" },
-                           Case { { "xyz", "device" }, "usage-device.txt" },
-                           Case { { "help", "ztq" }, "usage-ztq.txt" },
-                           Case { { "help", "help" }, "usage-help.txt" },
-                           Case { { "help", "?" }, "usage-help.txt" } })
+    for (const auto& c : {Case{{"help", "mic"}, "usage-mic.txt"},
+                          Case{{"help", "MIC"}, "usage-mic.txt"},
+                          Case{{"mic"}, "usage-mic.txt"},
+                          Case{{"microphone"}, "usage-mic.txt"},
+                          Case{{"help", "device"}, "usage-device.txt"},
+                          Case{{"device"}, "usage-device.txt"},
+                          Case{{"xyz", "device"}, "usage-device.txt"},
+                          Case{{"help", "ztq"}, "usage-ztq.txt"},
+                          Case{{"help", "help"}, "usage-help.txt"},
+                          Case{{"help", "?"}, "usage-help.txt"}})
         expectOutput (c.arguments, banner + readGoldenFile (c.golden));
 }
 
@@ -125,39 +126,39 @@ TEST (Usage, HelpFindsCommandsThroughTheirLowerCaseAliases)
 {
     static const InstalledProgram program (VELTO_STUB_API_COMPLETE);
 
-    for (const auto& words : std::vector<std::vector<std::string>> { { "help", "QVM-C" }, { "C" }, { "combo" } })
+    for (const auto& words : std::vector<std::vector<std::string>>{{"help", "QVM-C"}, {"C"}, {"combo"}})
         EXPECT_EQ (program.run (words).standardOutput.rfind (banner + "combo command: Configure an QVM-C module\n", 0), 0u);
 
-    EXPECT_EQ (program.run ({ "help", "TDM" }).standardOutput.rfind (banner + "tdm command: Configure an QVM-T module\n", 0), 0u);
+    EXPECT_EQ (program.run ({"help", "TDM"}).standardOutput.rfind (banner + "tdm command: Configure an QVM-T module\n", 0), 0u);
 }
 
 TEST (Usage, UnknownHelpTopic)
 {
-    expectOutput ({ "help", "xyz" }, banner + "Unrecognized command 'xyz'\n");
+    expectOutput ({"help", "xyz"}, banner + "Unrecognized command 'xyz'\n");
 }
 
 TEST (Usage, AnOptionFirstListsTheCommandWords)
 {
     const auto expected = banner + "The first argument needs to be one of the following commands: "
                                    "help, config, mic, tdm, combo, headphone, device, or ztq\n";
-    expectOutput ({ "-?" }, expected, 252);
-    expectOutput ({ "--help" }, expected, 252);
-    expectOutput ({ "--clock=usb", "device" }, expected, 252);
+    expectOutput ({"-?"}, expected, 252);
+    expectOutput ({"--help"}, expected, 252);
+    expectOutput ({"--clock=usb", "device"}, expected, 252);
 }
 
 TEST (Usage, WithoutAUnitCommandsStopBeforeParsing)
 {
     const auto expected = banner + "Velto USB device not detected\n";
-    expectOutput ({ "device", "--clock" }, expected, 1);
-    expectOutput ({ "device", "--Clock=usb" }, expected, 1);
-    expectOutput ({ "mic", "--gain" }, expected, 1);
-    expectOutput ({ "ztq", "--status" }, expected, 1);
+    expectOutput ({"device", "--clock"}, expected, 1);
+    expectOutput ({"device", "--Clock=usb"}, expected, 1);
+    expectOutput ({"mic", "--gain"}, expected, 1);
+    expectOutput ({"ztq", "--status"}, expected, 1);
 }
 
 TEST (Usage, BindingFailuresEndTheProgramWithStatusOne)
 {
     const InstalledProgram old (VELTO_STUB_API_OLD);
-    const auto outcome = old.run ({ "help" });
+    const auto outcome = old.run ({"help"});
     EXPECT_EQ (outcome.standardOutput, banner + old.getFolder() + "/libVeltoAPI.so (version 327685) is out of date\n");
     EXPECT_EQ (outcome.standardError, "");
     EXPECT_EQ (outcome.exitStatus, 1);

@@ -29,7 +29,7 @@ struct FakeDriver
     uint32_t shortBy = 0; // GET answers this many bytes fewer than asked
     uint16_t productId = 0xa0;
     uint32_t firmwareVersion = 0x5038;
-    uint8_t moduleTypes = 0x71; // analog in slot 0, combination in slot 1
+    uint8_t moduleTypes = 0x71;        // analog in slot 0, combination in slot 1
     DriverStatus propertiesStatus = 0; // non-zero: the properties read fills the record, then fails
     int closeCount = 0;
 };

@@ -488,8 +488,8 @@ TEST (Registers, EveryNamedControlHasItsAddressLengthAndName)
         int entity, selector, channel;
         uint32_t length;
         juce::String name;
-        std::vector<uint8_t> sent;  // SET only
-        size_t requestsBefore = 0;  // made first, and succeeding
+        std::vector<uint8_t> sent; // SET only
+        size_t requestsBefore = 0; // made first, and succeeding
     };
 
     juce::uint8 byte = 0, source = 255;

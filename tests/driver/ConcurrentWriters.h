@@ -18,9 +18,9 @@ constexpr int sharedControlCount = 4 * 14;
 
 inline SharedControl sharedControl (int index)
 {
-    static constexpr std::array<std::array<uint32_t, 2>, 4> controls {{ { 161, 130 }, { 161, 131 }, { 176, 48 }, { 176, 50 } }};
+    static constexpr std::array<std::array<uint32_t, 2>, 4> controls{{{161, 130}, {161, 131}, {176, 48}, {176, 50}}};
     const auto& c = controls[size_t (index / 14)];
-    return { c[0], c[1], uint32_t (index % 14) };
+    return {c[0], c[1], uint32_t (index % 14)};
 }
 
 /** The byte a writer puts into a control in a round. */
@@ -48,8 +48,7 @@ inline int runWriter (LoadedDriver& driver, int writer, int writers, int rounds)
             const auto control = sharedControl (index);
             uint8_t value = writtenValue (writer, round, index);
 
-            if (driver.TUSBAUDIO_AudioControlRequestSet (device, control.entity, 1, control.selector, control.channel,
-                                                         &value, 1, nullptr, 1000) != 0)
+            if (driver.TUSBAUDIO_AudioControlRequestSet (device, control.entity, 1, control.selector, control.channel, &value, 1, nullptr, 1000) != 0)
                 ++failures;
         }
     }

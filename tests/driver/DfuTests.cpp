@@ -14,84 +14,84 @@ using velto::test::driver;
 
 namespace
 {
-    struct DfuResult
+struct DfuResult
+{
+    uint32_t state = 0, done = 0, total = 0, completion = 0;
+};
+
+/** Polls the DFU status until it reaches the state, or ends (state 5 or 6), or the time-out. */
+DfuResult pollUntil (uint32_t wanted, int timeoutMs = 15000)
+{
+    DfuResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (std::chrono::steady_clock::now() < deadline)
     {
-        uint32_t state = 0, done = 0, total = 0, completion = 0;
-    };
+        EXPECT_EQ (driver().TUSBAUDIO_GetDfuStatus (&result.state, &result.done, &result.total, &result.completion), 0u);
 
-    /** Polls the DFU status until it reaches the state, or ends (state 5 or 6), or the time-out. */
-    DfuResult pollUntil (uint32_t wanted, int timeoutMs = 15000)
-    {
-        DfuResult result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        if (result.state == wanted || result.state == driverDfuStateDone || result.state == driverDfuStateFailed)
+            break;
 
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            EXPECT_EQ (driver().TUSBAUDIO_GetDfuStatus (&result.state, &result.done, &result.total, &result.completion), 0u);
-
-            if (result.state == wanted || result.state == driverDfuStateDone || result.state == driverDfuStateFailed)
-                break;
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-
-        return result;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
 
-    DfuResult pollUntilEnded (int timeoutMs = 15000)
+    return result;
+}
+
+DfuResult pollUntilEnded (int timeoutMs = 15000)
+{
+    return pollUntil (driverDfuStateDone, timeoutMs);
+}
+
+/** A good image whose size word says another size, with its CRC made to fit. */
+std::vector<uint8_t> withSizeWord (std::vector<uint8_t> image, uint32_t size)
+{
+    std::vector<uint32_t> words (image.size() / 4);
+    std::memcpy (words.data(), image.data(), image.size());
+    words[2] = size;
+    words.erase (words.begin() + 7);
+    const auto crc = crc32Words (words.data(), words.size());
+
+    for (size_t i = 0; i < 4; ++i)
     {
-        return pollUntil (driverDfuStateDone, timeoutMs);
+        image[8 + i] = uint8_t (size >> (8 * i));
+        image[28 + i] = uint8_t (crc >> (8 * i));
     }
 
-    /** A good image whose size word says another size, with its CRC made to fit. */
-    std::vector<uint8_t> withSizeWord (std::vector<uint8_t> image, uint32_t size)
+    return image;
+}
+
+/** A fast DFU on a fresh default unit, with events that see it leave and return. */
+struct DfuFixture : public ::testing::Test
+{
+    void SetUp() override
     {
-        std::vector<uint32_t> words (image.size() / 4);
-        std::memcpy (words.data(), image.data(), image.size());
-        words[2] = size;
-        words.erase (words.begin() + 7);
-        const auto crc = crc32Words (words.data(), words.size());
-
-        for (size_t i = 0; i < 4; ++i)
-        {
-            image[8 + i] = uint8_t (size >> (8 * i));
-            image[28 + i] = uint8_t (crc >> (8 * i));
-        }
-
-        return image;
+        folder.emulator().setDfuTiming ({20, 60, 20});
+        ASSERT_EQ (driver().TUSBAUDIO_RegisterPnpNotification (arrival.getDescriptor(), removal.getDescriptor(), nullptr, 0, 0), 0u);
+        ASSERT_EQ (driver().TUSBAUDIO_EnumerateDevices(), 0u);
     }
 
-    /** A fast DFU on a fresh default unit, with events that see it leave and return. */
-    struct DfuFixture : public ::testing::Test
+    void TearDown() override
     {
-        void SetUp() override
-        {
-            folder.emulator().setDfuTiming ({ 20, 60, 20 });
-            ASSERT_EQ (driver().TUSBAUDIO_RegisterPnpNotification (arrival.getDescriptor(), removal.getDescriptor(), nullptr, 0, 0), 0u);
-            ASSERT_EQ (driver().TUSBAUDIO_EnumerateDevices(), 0u);
-        }
+        driver().TUSBAUDIO_UnregisterPnpNotification();
+        driver().TUSBAUDIO_UnloadFirmwareImage();
+    }
 
-        void TearDown() override
-        {
-            driver().TUSBAUDIO_UnregisterPnpNotification();
-            driver().TUSBAUDIO_UnloadFirmwareImage();
-        }
+    DriverStatus download (const std::vector<uint8_t>& image)
+    {
+        EXPECT_EQ (driver().TUSBAUDIO_LoadFirmwareImageFromBuffer (image.data(), uint32_t (image.size()), 0), 0u);
+        return driver().TUSBAUDIO_StartDfuDownload (0, 0, 0);
+    }
 
-        DriverStatus download (const std::vector<uint8_t>& image)
-        {
-            EXPECT_EQ (driver().TUSBAUDIO_LoadFirmwareImageFromBuffer (image.data(), uint32_t (image.size()), 0), 0u);
-            return driver().TUSBAUDIO_StartDfuDownload (0, 0, 0);
-        }
-
-        velto::emu::ScopedEmulatorFolder folder;
-        velto::AutoResetEvent arrival, removal;
-    };
+    velto::emu::ScopedEmulatorFolder folder;
+    velto::AutoResetEvent arrival, removal;
+};
 } // namespace
 
 TEST_F (DfuFixture, DownloadTakesTheImageVersionAndTheUnitReturnsUnderItsId)
 {
     // A writing phase that no poll can miss, made short once the poll has seen it.
-    folder.emulator().setDfuTiming ({ 20, 600000, 20 });
+    folder.emulator().setDfuTiming ({20, 600000, 20});
 
     const auto before = folder.emulator().getUnit (1);
     ASSERT_EQ (download (Emulator::buildFirmwareImage (0x5140, 32768)), 0u);
@@ -101,7 +101,7 @@ TEST_F (DfuFixture, DownloadTakesTheImageVersionAndTheUnitReturnsUnderItsId)
     const auto writing = pollUntil (3);
     EXPECT_EQ (writing.state, 3u);
     EXPECT_LT (writing.done, writing.total);
-    folder.emulator().setDfuTiming ({ 20, 60, 20 });
+    folder.emulator().setDfuTiming ({20, 60, 20});
 
     const auto result = pollUntilEnded();
     EXPECT_EQ (result.state, uint32_t (driverDfuStateDone));
@@ -116,7 +116,7 @@ TEST_F (DfuFixture, DownloadTakesTheImageVersionAndTheUnitReturnsUnderItsId)
     EXPECT_EQ (after.deviceInstanceId, before.deviceInstanceId);
 
     DriverHandle device = 0;
-    DriverDeviceProperties properties {};
+    DriverDeviceProperties properties{};
     ASSERT_EQ (driver().TUSBAUDIO_EnumerateDevices(), 0u);
     ASSERT_EQ (driver().TUSBAUDIO_OpenDeviceByIndex (0, &device), 0u);
     ASSERT_EQ (driver().TUSBAUDIO_GetDeviceProperties (device, &properties), 0u);
@@ -140,13 +140,13 @@ TEST_F (DfuFixture, BadImagesEndWithACompletionStatusAndKeepTheFirmware)
     const auto good = Emulator::buildFirmwareImage (0x5140, 32768);
     const auto saysShorter = withSizeWord (good, 16384), saysLonger = withSizeWord (good, 32772);
 
-    const std::vector<std::pair<std::vector<uint8_t>, uint32_t>> cases {
-        { corrupt, statusImageCorrupt },
-        { truncated, statusImageCorrupt },
-        { saysShorter, statusImageCorrupt },
-        { saysLonger, statusImageCorrupt },
-        { std::vector<uint8_t> (4096, 0x5A), statusImageCorrupt },
-        { Emulator::buildFirmwareImage (0x6900, 32768, ztqProductId), statusImageWrongDevice },
+    const std::vector<std::pair<std::vector<uint8_t>, uint32_t>> cases{
+        {corrupt, statusImageCorrupt},
+        {truncated, statusImageCorrupt},
+        {saysShorter, statusImageCorrupt},
+        {saysLonger, statusImageCorrupt},
+        {std::vector<uint8_t> (4096, 0x5A), statusImageCorrupt},
+        {Emulator::buildFirmwareImage (0x6900, 32768, ztqProductId), statusImageWrongDevice},
     };
 
     for (const auto& [image, expected] : cases)

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,26 +15,26 @@ using velto::test::driver;
 
 namespace
 {
-    std::u16string wide (const char* text)
-    {
-        std::u16string result;
+std::u16string wide (const char* text)
+{
+    std::u16string result;
 
-        while (*text != 0)
-            result += char16_t (*text++);
+    while (*text != 0)
+        result += char16_t (*text++);
 
-        return result;
-    }
+    return result;
+}
 } // namespace
 
 TEST (DriverFunctions, VersionDriverInfoAndDeviceIdentity)
 {
-    ScopedEmulatorFolder folder ({ "default", "usb-mode" });
+    ScopedEmulatorFolder folder ({"default", "usb-mode"});
     auto& d = driver();
     EXPECT_EQ (d.TUSBAUDIO_GetApiVersion(), 0x50007u);
     EXPECT_NE (d.TUSBAUDIO_CheckApiVersion (5, 7), 0u);
     EXPECT_EQ (d.TUSBAUDIO_CheckApiVersion (6, 0), 0u);
 
-    DriverInfo info {};
+    DriverInfo info{};
     ASSERT_EQ (d.TUSBAUDIO_GetDriverInfo (&info), 0u);
     EXPECT_EQ (info.apiVersionMajor, 5u);
     EXPECT_NE (info.driverVersionMajor, 0u);
@@ -60,7 +60,7 @@ TEST (DriverFunctions, VersionDriverInfoAndDeviceIdentity)
 
 TEST (DriverFunctions, SampleRateFollowsTheModules)
 {
-    ScopedEmulatorFolder folder ({ "default", "mic" });
+    ScopedEmulatorFolder folder ({"default", "mic"});
     auto& d = driver();
     const auto qvm = d.open (0), withMicModule = d.open (1);
 
@@ -79,7 +79,7 @@ TEST (DriverFunctions, AsioInstance)
 {
     ScopedEmulatorFolder folder;
     auto& d = driver();
-    DriverAsioInstanceInfo info {};
+    DriverAsioInstanceInfo info{};
     EXPECT_EQ (d.TUSBAUDIO_GetASIOInstanceInfo (1, &info), uint32_t (statusNoAsioInstance));
     ASSERT_EQ (d.TUSBAUDIO_GetASIOInstanceInfo (0, &info), 0u);
     EXPECT_EQ (info.preferredBufferSize, 512u);

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -22,7 +22,7 @@ namespace velto::test
 inline pid_t startPeer (const std::vector<std::string>& arguments)
 {
     const auto program = programFolder() + "/driver_test_peer";
-    std::vector<char*> argv { const_cast<char*> (program.c_str()) };
+    std::vector<char*> argv{const_cast<char*> (program.c_str())};
 
     for (const auto& argument : arguments)
         argv.push_back (const_cast<char*> (argument.c_str()));
@@ -42,7 +42,7 @@ inline int waitPeer (pid_t pid, int timeLimitMs = 60000)
 
     if (const int ended = static_cast<int> (::syscall (SYS_pidfd_open, pid, 0)); ended >= 0)
     {
-        pollfd end { ended, POLLIN, 0 };
+        pollfd end{ended, POLLIN, 0};
         int ready = 0;
 
         while ((ready = ::poll (&end, 1, timeLimitMs)) < 0 && errno == EINTR)

@@ -14,26 +14,26 @@ using namespace velto::emu;
 
 namespace
 {
-    struct ToolRun
-    {
-        int exitCode = -1;
-        std::string output;
-    };
+struct ToolRun
+{
+    int exitCode = -1;
+    std::string output;
+};
 
-    /** Runs veltoemu (beside the test program) on the current state folder; the arguments
-        are the words of the text. Standard error follows standard output in the output.
-    */
-    ToolRun runTool (const std::string& arguments)
-    {
-        std::vector<std::string> words;
-        std::istringstream stream (arguments);
+/** Runs veltoemu (beside the test program) on the current state folder; the arguments
+    are the words of the text. Standard error follows standard output in the output.
+*/
+ToolRun runTool (const std::string& arguments)
+{
+    std::vector<std::string> words;
+    std::istringstream stream (arguments);
 
-        for (std::string word; stream >> word;)
-            words.push_back (word);
+    for (std::string word; stream >> word;)
+        words.push_back (word);
 
-        const auto outcome = velto::test::runProcess (velto::test::programFolder() + "/veltoemu", words);
-        return { outcome.exitStatus, outcome.standardOutput + outcome.standardError };
-    }
+    const auto outcome = velto::test::runProcess (velto::test::programFolder() + "/veltoemu", words);
+    return {outcome.exitStatus, outcome.standardOutput + outcome.standardError};
+}
 } // namespace
 
 TEST (VeltoEmuTool, SetsUpEveryProfile)
@@ -88,10 +88,7 @@ TEST (VeltoEmuTool, CommandsReachTheState)
     // Negative and oversized numbers are refused, not wrapped (an image of size -4 would take 4 GiB).
     const auto image = folder.getPath() + "/image.bin";
 
-    const std::vector<std::string> badCommands { "", "bogus", "register 1", "register 9 0 0", "reset nosuch", "meter 1 sideways 0 0.5",
-                                                 "unplug x", "unplug -1", "unplug 4294967297", "register 1 1 7 -1",
-                                                 "image 5000 -4 " + image, "image 5000 99999999999 " + image,
-                                                 "image 5000 4000000000 " + image };
+    const std::vector<std::string> badCommands{"", "bogus", "register 1", "register 9 0 0", "reset nosuch", "meter 1 sideways 0 0.5", "unplug x", "unplug -1", "unplug 4294967297", "register 1 1 7 -1", "image 5000 -4 " + image, "image 5000 99999999999 " + image, "image 5000 4000000000 " + image};
 
     for (const auto& bad : badCommands)
     {

@@ -8,8 +8,8 @@
 #include "panel/core/Settings.h"
 
 #include "driver/EmulatorControl.h"
-#include "helpers/TempFolder.h"
 #include "helpers/ProcessRunner.h"
+#include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include "driver/EmulatorControl.h"
 #include "helpers/GuiTestSupport.h"
-#include "helpers/TempFolder.h"
 #include "helpers/ProcessRunner.h"
+#include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -200,7 +200,7 @@ TEST_F (ComboConfiguration, LoadedTreesAreTakenOverExactlyAndWrittenInOrder)
     {
         const char* name;
         std::function<void (juce::ValueTree&)> edit;
-        std::vector<std::string> sent; // none: the subtree is refused and nothing changes
+        std::vector<std::string> sent;                       // none: the subtree is refused and nothing changes
         std::function<void (juce::ValueTree&)> adopted = {}; // what the tree holds then, when not as edited
     };
 

@@ -36,7 +36,6 @@ juce::ValueTree subtree (const juce::Identifier& type, const juce::var& selectio
 
 TEST_F (HeadphoneConfiguration, AppliedSelectionsAreLimitedSentAndLogged)
 {
-
     struct Case
     {
         const char* name;

@@ -8,7 +8,6 @@
 #include "panel/core/TDMSessionConfiguration.h"
 #include "session/SessionText.h"
 
-
 using namespace velto::test;
 
 namespace

@@ -99,8 +99,8 @@ TEST (SessionFilesOfBothPrograms, BothLoadersReadEveryValueTextAlike)
     {
         const char* name;
         std::function<void (juce::ValueTree&, const juce::String&)> set;
-        std::function<void()> reset;        // the unit's value before each load
-        std::function<int()> read;          // the unit's value after it
+        std::function<void()> reset;                    // the unit's value before each load
+        std::function<int()> read;                      // the unit's value after it
         std::vector<std::pair<const char*, int>> texts; // the value the unit then holds; -1: the file is refused
     };
 

@@ -9,9 +9,9 @@
 
 #include "driver/EmulatorControl.h"
 #include "helpers/LogCapture.h"
-#include "session/SessionText.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
+#include "session/SessionText.h"
 
 #include <gtest/gtest.h>
 

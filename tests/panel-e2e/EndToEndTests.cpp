@@ -25,11 +25,11 @@
 
 #include "driver/EmulatorControl.h"
 #include "helpers/GuiTestSupport.h"
+#include "helpers/ProcessRunner.h"
+#include "helpers/ProgramProcess.h"
 #include "helpers/ScopedEnvironment.h"
 #include "helpers/TaskTestSupport.h"
 #include "helpers/TempFolder.h"
-#include "helpers/ProcessRunner.h"
-#include "helpers/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 

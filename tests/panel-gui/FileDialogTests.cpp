@@ -256,8 +256,8 @@ TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
         juce::File chosen;
         juce::String overwriteAnswer; ///< the button pressed in the question; none asked when empty
         Result result;
-        juce::File written;            ///< the file that holds the session afterwards, if any
-        juce::String warning;          ///< the warning box shown, if any
+        juce::File written;   ///< the file that holds the session afterwards, if any
+        juce::String warning; ///< the warning box shown, if any
     };
 
     const Case cases[] = {
@@ -415,7 +415,8 @@ TEST (DialogPictures, EveryDialog)
                                                self.setStatusMessage ("Writing firmware...");
                                                self.setProgress (0.42);
                                                self.waitCooperatively(); },
-                                           "Downloading firmware...", nullptr);
+                                           "Downloading firmware...",
+                                           nullptr);
     program.getTaskQueue().addTask (task.get());
     auto slot = program.getTaskQueue().getModuleState (1);
     slot.setProperty (ThreadedTask::runningProperty, true, nullptr);

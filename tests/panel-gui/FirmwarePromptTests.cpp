@@ -279,13 +279,25 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
     const Case cases[] = {
         {"update", twoAnalogUnits, true, [] (PromptFixture& f)
          { f.firmware().checkFirmwareVersions(); },
-         unitQuestion ("4838"), true, {"Update", "Continue"}, "Firmware update complete.", downloadedToUnitOne},
+         unitQuestion ("4838"),
+         true,
+         {"Update", "Continue"},
+         "Firmware update complete.",
+         downloadedToUnitOne},
         {"disconnect", twoAnalogUnits, false, [] (PromptFixture& f)
          { f.firmware().askToDisconnectOutputs (f.controller->getSelectedUnit(), getQVMInterfaceImage()); },
-         disconnectQuestion, true, {"Continue"}, "Firmware update complete.", downloadedToUnitOne},
+         disconnectQuestion,
+         true,
+         {"Continue"},
+         "Firmware update complete.",
+         downloadedToUnitOne},
         {"unit away", twoAnalogUnits, true, [] (PromptFixture& f)
          { f.firmware().checkFirmwareVersions(); },
-         unitQuestion ("4838"), false, {"Update", "Continue"}, "No unit selected", [] (velto::emu::Emulator& emu)
+         unitQuestion ("4838"),
+         false,
+         {"Update", "Continue"},
+         "No unit selected",
+         [] (velto::emu::Emulator& emu)
          {
              EXPECT_EQ (emu.getUnit (1).profile.firmwareVersion, 0x4837u);
              EXPECT_EQ (emu.getUnit (2).profile.firmwareVersion, 0x4837u);

@@ -15,9 +15,9 @@
 
 #include <sys/stat.h>
 
+using velto::test::answerBox;
 using velto::test::boxSays;
 using velto::test::currentBox;
-using velto::test::answerBox;
 using velto::test::pumpPending;
 using velto::test::pumpUntil;
 using velto::test::TestController;

@@ -1,7 +1,7 @@
 // The channel strip base: unit choices kept in the settings, meter words turned into
 // readings, and the layout of an open and a closed strip.
-#include "helpers/GuiTestSupport.h"
 #include "device/QVMModule.h"
+#include "helpers/GuiTestSupport.h"
 #include "panel/core/IdentifierTable.h"
 #include "panel/ui/ChannelComponent.h"
 #include "panel/ui/ChannelDescriptors.h"
@@ -231,7 +231,7 @@ TEST (ChannelStrip, PicturesOfEveryFamilyAtFullScaleAndBeyond)
     {
         // The module kind that reports this actual type: 8, 12 and 13 are variants fitted
         // in place of an analog, speaker and line module.
-        const std::map<int, int> kindOfVariant {{8, 1}, {12, 2}, {13, 4}};
+        const std::map<int, int> kindOfVariant{{8, 1}, {12, 2}, {13, 4}};
         const auto kind = kindOfVariant.count (type) != 0 ? kindOfVariant.at (type) : type;
         const auto module = QVMModule::createModule (kind, {0, (juce::uint8) type, 0x5000, 0, 0});
         const auto descriptors = getChannelDescriptorsOfType (type, {true, true});

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <tuple>
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -200,7 +200,7 @@ TEST (ChannelsTab, RmsReadoutsOfAnEmulatedSineAreItsPeakOverRootTwo)
                 // 1 V RMS (dBV) and 0.775 V RMS (dBu); dBFS adds the scale's 3 dB, so a
                 // full-scale sine reads about 0 dBFS.
                 const auto rms = level * option.fullScale.toNumber() / std::sqrt (2.0);
-                const std::map<juce::String, double> expected {
+                const std::map<juce::String, double> expected{
                     {"V", rms},
                     {"dBV", 20.0 * std::log10 (rms)},
                     {"dBu", 20.0 * std::log10 (rms / 0.775)},

@@ -79,8 +79,7 @@ TEST (Gallery, MetersOfEveryFamilyAndUnit)
     {
         juce::ValueTree ui (id.Input);
         ui.setProperty (id.MeterUnits, row.units, nullptr);
-        gallery.addAndMakeVisible (strips.add (new ChannelComponent ({0, 0, 0}, row.channelType, juce::ValueTree (id.Input), ui, row.fullScale,
-                                                                     makeUnitLevel (row.rangeTop, row.fullScale.unit), row.name, nullptr)));
+        gallery.addAndMakeVisible (strips.add (new ChannelComponent ({0, 0, 0}, row.channelType, juce::ValueTree (id.Input), ui, row.fullScale, makeUnitLevel (row.rangeTop, row.fullScale.unit), row.name, nullptr)));
     }
 
     // One name column for all, as the channels tab lays them out.

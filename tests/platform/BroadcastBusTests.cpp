@@ -1,18 +1,18 @@
+#include "helpers/TempFolder.h"
 #include "platform/BroadcastBus.h"
 #include "platform/RuntimeFolder.h"
-#include "helpers/TempFolder.h"
 
-#include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,15 +22,15 @@ using velto::test::TempFolder;
 
 namespace
 {
-    /** What the next datagrams read report as their sender, in place of the kernel's word. */
-    enum class Forgery
-    {
-        otherUser,     // a user other than this process's
-        noCredentials  // no credentials at all
-    };
+/** What the next datagrams read report as their sender, in place of the kernel's word. */
+enum class Forgery
+{
+    otherUser,    // a user other than this process's
+    noCredentials // no credentials at all
+};
 
-    std::mutex forgeriesLock;
-    std::deque<Forgery> forgeries;
+std::mutex forgeriesLock;
+std::deque<Forgery> forgeries;
 } // namespace
 
 // The test program's own recvmsg, to which the bus's receiver is bound: it reads from the
@@ -69,29 +69,29 @@ extern "C" ssize_t recvmsg (int descriptor, msghdr* message, int flags)
 
 namespace
 {
-    /** Forks a listener that reports through its exit status whether the text arrived. */
-    pid_t startListeningProcess (const std::string& folder, const std::string& expected, int readyPipe)
+/** Forks a listener that reports through its exit status whether the text arrived. */
+pid_t startListeningProcess (const std::string& folder, const std::string& expected, int readyPipe)
+{
+    const pid_t pid = ::fork();
+
+    if (pid == 0)
     {
-        const pid_t pid = ::fork();
-
-        if (pid == 0)
-        {
-            BroadcastReceiver receiver (folder);
-            const char ready = receiver.isOpen() ? 1 : 0;
-            [[maybe_unused]] auto written = ::write (readyPipe, &ready, 1);
-            std::string text;
-            ::_exit (receiver.receive (text, 5000) && text == expected ? 0 : 1);
-        }
-
-        return pid;
+        BroadcastReceiver receiver (folder);
+        const char ready = receiver.isOpen() ? 1 : 0;
+        [[maybe_unused]] auto written = ::write (readyPipe, &ready, 1);
+        std::string text;
+        ::_exit (receiver.receive (text, 5000) && text == expected ? 0 : 1);
     }
 
-    int exitStatusOf (pid_t pid)
-    {
-        int status = 0;
-        ::waitpid (pid, &status, 0);
-        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
+    return pid;
+}
+
+int exitStatusOf (pid_t pid)
+{
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
 } // namespace
 
 TEST (BroadcastBus, ReachesEveryListeningProcess)
@@ -195,7 +195,7 @@ TEST (BroadcastBus, TextFromAnotherUserIsRefused)
             ::_exit (2);
 
         const int sender = ::socket (AF_UNIX, SOCK_DGRAM, 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf (address.sun_path, sizeof (address.sun_path), "%s", receiver.getSocketPath().c_str());
         const auto sent = ::sendto (sender, "exit", 4, 0, reinterpret_cast<sockaddr*> (&address), sizeof (address));
@@ -220,12 +220,12 @@ TEST (BroadcastBus, TextsFromAnotherUserOrWithoutCredentialsAreRefused)
     BroadcastReceiver receiver (folder.getPath());
     ASSERT_TRUE (receiver.isOpen()) << receiver.getError();
 
-    for (const auto* text : { "from another user", "without credentials", "from the owner" })
+    for (const auto* text : {"from another user", "without credentials", "from the owner"})
         ASSERT_EQ (BroadcastBus::send (text, folder.getPath()), 1);
 
     {
         std::lock_guard<std::mutex> guard (forgeriesLock);
-        forgeries = { Forgery::otherUser, Forgery::noCredentials };
+        forgeries = {Forgery::otherUser, Forgery::noCredentials};
     }
 
     std::string text;
@@ -244,7 +244,9 @@ TEST (RuntimeFolder, RefusesAFolderOthersCanEnter)
     std::string error;
 
     ASSERT_TRUE (velto::RuntimeFolder::ensurePrivate (path, error)) << error;
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (path.c_str(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 

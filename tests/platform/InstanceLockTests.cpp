@@ -1,5 +1,5 @@
-#include "platform/InstanceLock.h"
 #include "helpers/TempFolder.h"
+#include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

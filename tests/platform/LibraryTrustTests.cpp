@@ -1,5 +1,5 @@
-#include "platform/LibraryTrust.h"
 #include "helpers/TempFolder.h"
+#include "platform/LibraryTrust.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@ using velto::test::TempFolder;
 
 namespace
 {
-    std::string makeFile (const std::string& path, mode_t mode = 0644)
-    {
-        std::ofstream (path) << "library";
-        ::chmod (path.c_str(), mode);
-        return path;
-    }
+std::string makeFile (const std::string& path, mode_t mode = 0644)
+{
+    std::ofstream (path) << "library";
+    ::chmod (path.c_str(), mode);
+    return path;
+}
 } // namespace
 
 TEST (LibraryTrust, OnlyFilesAndFoldersThatOthersCannotWriteAreTrusted)
@@ -31,9 +31,13 @@ TEST (LibraryTrust, OnlyFilesAndFoldersThatOthersCannotWriteAreTrusted)
 
     EXPECT_TRUE (isTrustedLibraryFile (library, root.getPath()));
 
-    struct Case { std::string path; mode_t mode; bool isFolder; };
-    for (const auto& change : { Case { library, 0664, false }, Case { library, 0646, false },
-                                Case { deeper, 0775, true }, Case { folder, 0757, true } })
+    struct Case
+    {
+        std::string path;
+        mode_t mode;
+        bool isFolder;
+    };
+    for (const auto& change : {Case{library, 0664, false}, Case{library, 0646, false}, Case{deeper, 0775, true}, Case{folder, 0757, true}})
     {
         ::chmod (change.path.c_str(), change.mode);
         EXPECT_FALSE (isTrustedLibraryFile (library, root.getPath())) << change.path;

@@ -15,7 +15,7 @@ constexpr int longTEDSPropertyCount = 60;
 inline std::string longTEDSJson()
 {
     std::string json = "{\n  \"BasicTEDS\": [\n";
-    const char* basic[] = { "Manufacturer ID", "Model number", "Version letter", "Version number", "Serial number" };
+    const char* basic[] = {"Manufacturer ID", "Model number", "Version letter", "Version number", "Serial number"};
 
     for (int i = 0; i < 5; ++i)
         json += std::string ("    {\"Property\": \"") + basic[i] + "\", \"Value\": " + std::to_string (i + 40) + (i < 4 ? "},\n" : "}\n");
@@ -34,8 +34,8 @@ inline std::string longTEDSJson()
             value = "two\\nlines";
 
         json += "      {\"Property\": \"%P" + std::to_string (i) + "\", \"Description\": \"Description of property number "
-              + std::to_string (i) + "\", \"Value\": \"" + value + "\"" + (i % 2 == 0 ? ", \"Units\": \"Hz\"" : "")
-              + (i + 1 < longTEDSPropertyCount ? "},\n" : "}\n");
+                + std::to_string (i) + "\", \"Value\": \"" + value + "\"" + (i % 2 == 0 ? ", \"Units\": \"Hz\"" : "")
+                + (i + 1 < longTEDSPropertyCount ? "},\n" : "}\n");
     }
 
     return json + "    ]}\n  ]\n}";
