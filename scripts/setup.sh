@@ -9,7 +9,7 @@ velto_packages=(
     libgtest-dev googletest libbenchmark-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev fonts-dejavu-core xvfb xauth x11-utils imagemagick
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format-14
 )
 
 velto_install_missing()
