@@ -14,14 +14,15 @@ option (VELTO_PRECOMPILED_HEADERS "Precompile JUCE's headers once per kind of ta
 set (velto_pch_headers_CORE <juce_core/juce_core.h> <juce_events/juce_events.h> <juce_data_structures/juce_data_structures.h>)
 set (velto_pch_headers_GUI ${velto_pch_headers_CORE} <juce_gui_extra/juce_gui_extra.h>)
 
+# The host of a kind's headers is an object library that nothing links: for programs it
+# is compiled as programs are (-fPIE in place of -fPIC), so no stand-in program is built.
 function (_velto_pch_host name kind type)
     set (stub "${CMAKE_BINARY_DIR}/generated/${name}.cpp")
+    file (CONFIGURE OUTPUT "${stub}" CONTENT "// Hosts the precompiled JUCE headers that other targets reuse.\n")
+    add_library (${name} OBJECT "${stub}")
     if (type STREQUAL "EXECUTABLE")
-        file (CONFIGURE OUTPUT "${stub}" CONTENT "int main() { return 0; }\n")
-        add_executable (${name} "${stub}")
-    else()
-        file (CONFIGURE OUTPUT "${stub}" CONTENT "// Hosts the precompiled JUCE headers that other targets reuse.\n")
-        add_library (${name} OBJECT "${stub}")
+        set_target_properties (${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options (${name} PRIVATE -fPIE)
     endif()
     # The warning flags change predefined macros (-Wpedantic), which a header must match.
     target_link_libraries (${name} PRIVATE velto_juce velto_warnings)
