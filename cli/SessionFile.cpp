@@ -3,6 +3,7 @@
 #include "DeviceVerb.h"
 #include "Identifiers.h"
 #include "MicVerb.h"
+#include "SessionUnitFacts.h"
 #include "Verb.h"
 
 #include "session/SessionText.h"
@@ -18,21 +19,6 @@ namespace
     juce::Result unableToRead (const juce::String& what)
     {
         return juce::Result::fail ("Unable to read " + what);
-    }
-
-    juce::String moduleLetter (ModuleKind kind)
-    {
-        switch (kind)
-        {
-            case ModuleKind::tdm:
-                return "a T";
-            case ModuleKind::combination:
-                return "a C";
-            case ModuleKind::headphone:
-                return "an H";
-            default:
-                return {};
-        }
     }
 } // namespace
 
@@ -243,52 +229,16 @@ juce::Result SessionFile::load()
         return unitRead;
 
     std::vector<Step> steps;
+    auto refusal = SessionReader::Refusal::none;
 
-    if (auto planned = SessionReader::plan (session, describeUnit(), steps); planned.failed())
-        return juce::Result::fail ("Invalid setting in '" + path + "': " + planned.getErrorMessage());
+    if (auto planned = SessionReader::plan (session, readSessionUnitFacts (api()), steps, &refusal); planned.failed())
+        return refusal == SessionReader::Refusal::value ? juce::Result::fail ("Invalid setting in '" + path + "': " + planned.getErrorMessage()) : planned;
 
     for (const auto& step : steps)
         if (auto applied = applyStep (step); applied.failed())
             return applied;
 
     return juce::Result::ok();
-}
-
-SessionReader::UnitFacts SessionFile::describeUnit()
-{
-    SessionReader::UnitFacts facts;
-
-    // Files store the unit's gain code; the mic command takes factors on QVM units
-    // (which equal the codes) and decibels on ZTQ units.
-    if (api().QVM_isZTQConnected() != 0)
-        facts.gainCodeToValue = [] (int code)
-        { return MicVerb::ztqGainCodeToDecibels (code); };
-    else
-        facts.gainCodeToValue = [] (int code)
-        { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
-
-    facts.hasGainControl = [this] (int channel)
-    { return api().QVM_hasInputGainControl (channel) != 0; };
-    facts.hasConstantCurrentControl = [this] (int channel)
-    { return api().QVM_hasConstantCurrentControl (channel) != 0; };
-
-    const auto reader = [this] (auto hasModule, int parameterId)
-    {
-        return [this, hasModule, parameterId] (int slot, int& value)
-        {
-            value = -1;
-
-            if ((api().*hasModule) (slot) == 0)
-                return juce::Result::ok();
-
-            const auto code = api().QVM_getModuleIntParameter (slot, parameterId, &value);
-            return code == 0 ? juce::Result::ok() : Verb::failureFor (code);
-        };
-    };
-
-    facts.readCurrentRange = reader (&Library::QVM_hasComboModule, QVMParameter::DC_CURRENT_RANGE);
-    facts.readBitsPerFrame = reader (&Library::QVM_hasTModule, QVMParameter::BitsPerFrame);
-    return facts;
 }
 
 juce::Result SessionFile::applyStep (const Step& step)
@@ -303,9 +253,6 @@ juce::Result SessionFile::applyStep (const Step& step)
 
         case Step::Kind::constantCurrent:
             return api().QVM_hasConstantCurrentControl (step.index) != 0 ? MicVerb::setConstantCurrent (api(), step.index, step.intValue, step.label) : juce::Result::ok();
-
-        case Step::Kind::requireModule:
-            return requireModule (step.moduleKind, step.index);
 
         case Step::Kind::moduleInt:
         {
@@ -368,18 +315,6 @@ juce::Result SessionFile::requireReadableUnit() const
 {
     const auto& error = library->getInitialisationError();
     return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
-}
-
-juce::Result SessionFile::requireModule (ModuleKind kind, int slot)
-{
-    const auto present = kind == ModuleKind::tdm           ? api().QVM_hasTModule (slot) != 0
-                         : kind == ModuleKind::combination ? api().QVM_hasComboModule (slot) != 0
-                                                           : api().QVM_getModuleType (slot) == QVM_MODULE_QVM_H;
-
-    if (present)
-        return juce::Result::ok();
-
-    return juce::Result::fail ("This QVM does not have " + moduleLetter (kind) + " module in slot " + juce::String (slot + 1));
 }
 
 } // namespace velto::cli

@@ -15,9 +15,10 @@ namespace velto::cli
 
     A save writes a complete new file beside the old one and only then replaces
     it, so a failed save leaves the old file as it was. A load reads and checks the
-    whole file before the first write, so a file that is not a session file, is cut
-    short or holds a value the unit cannot take changes nothing; a module that the
-    unit lacks stops the load where the file reaches it, as documented.
+    whole file against the unit before the first write, so a file that is not a
+    session file, is cut short, is for modules the unit lacks or holds a value the
+    unit cannot take changes nothing. A failure the unit reports on the way stops the
+    load there, and what was written before it stays.
 
     Every applied value prints one confirmation line; failures are returned.
 */
@@ -53,10 +54,8 @@ private:
     juce::Result readCombination (int slot, juce::ValueTree& module);
     juce::Result readClockSource (juce::ValueTree& session);
 
-    SessionReader::UnitFacts describeUnit();
     juce::Result applyStep (const SessionReader::Step& step);
     juce::Result applyGain (const SessionReader::Step& step);
-    juce::Result requireModule (SessionReader::ModuleKind kind, int slot);
     juce::Result requireReadableUnit() const;
 
     Library& api() const { return *library; }

@@ -3,7 +3,6 @@
 #include "Identifiers.h"
 
 #include "capi/VeltoAPI.h"
-#include "session/ModuleSettingChecks.h"
 #include "session/ValueReaders.h"
 
 #include <optional>
@@ -13,159 +12,152 @@ namespace velto::cli
 
 namespace
 {
-    using Checks = velto::session::ModuleSettingChecks;
     using ValueKind = SessionTables::ValueKind;
     using Step = SessionReader::Step;
+    using ModuleKind = SessionReader::ModuleKind;
+    using Refusal = SessionReader::Refusal;
 
     //==============================================================================
-    // Values arrive as attribute texts, read as the control panel reads them. Every
-    // value a file sets here is a flag or a whole number that is never negative.
+    // Values arrive as attribute texts, read as the control panel reads them; the check
+    // has passed every value read here.
 
-    std::optional<int> readWholeNumber (const juce::var& value)
+    int readWholeNumber (const juce::var& value)
     {
-        return velto::session::readWholeNumber (value);
+        return velto::session::readWholeNumber (value).value_or (0);
     }
 
-    std::optional<int> readFlag (const juce::var& value)
+    int readFlag (const juce::var& value)
     {
-        const auto flag = velto::session::readFlag (value);
-        return flag ? std::optional<int> (*flag ? 1 : 0) : std::nullopt;
+        return velto::session::readFlag (value).value_or (false) ? 1 : 0;
     }
 
-    juce::String quoted (const juce::var& value)
+    /** The module kind a subtree configures; none for the kinds a load passes over. */
+    ModuleKind kindOfSubtree (const juce::ValueTree& module)
     {
-        return "'" + value.toString() + "'";
+        const auto& ids = getIdentifiers();
+
+        if (module.hasType (ids.TDM))
+            return ModuleKind::tdm;
+
+        if (module.hasType (ids.ComboModule))
+            return ModuleKind::combination;
+
+        if (module.hasType (ids.HeadphoneModule))
+            return ModuleKind::headphone;
+
+        return ModuleKind::none; // analog modules and the control panel's other kinds carry nothing to load
+    }
+
+    juce::String moduleLetter (ModuleKind kind)
+    {
+        switch (kind)
+        {
+            case ModuleKind::tdm:
+                return "a T";
+            case ModuleKind::combination:
+                return "a C";
+            case ModuleKind::headphone:
+                return "an H";
+            case ModuleKind::none:
+            case ModuleKind::ztqAnalog:
+            default:
+                return {};
+        }
+    }
+
+    /** Every module subtree the load applies needs its kind of module in its slot. */
+    juce::Result requireModules (const juce::ValueTree& modules, const velto::session::UnitDescription& unit)
+    {
+        for (int slot = 0; slot < modules.getNumChildren(); ++slot)
+        {
+            const auto kind = kindOfSubtree (modules.getChild (slot));
+
+            if (kind == ModuleKind::none || (slot < (int) unit.modules.size() && unit.modules[(size_t) slot] == kind))
+                continue;
+
+            return juce::Result::fail ("This QVM does not have " + moduleLetter (kind) + " module in slot " + juce::String (slot + 1));
+        }
+
+        return juce::Result::ok();
     }
 
     //==============================================================================
-    /** Builds the steps of one load, failing on the first value that may not reach the unit. */
+    /** Lists the writes of one load from a checked session. */
     class Planner
     {
     public:
         explicit Planner (const SessionReader::UnitFacts& unitFacts) : facts (unitFacts) {}
 
         juce::Result planInputs (const juce::ValueTree& inputs);
-        juce::Result planModule (const juce::ValueTree& module, int slot);
-        juce::Result planClockSource (const juce::var& value);
+        void planModule (const juce::ValueTree& module, int slot);
+        void planClockSource (const juce::var& value);
 
         std::vector<Step> steps;
 
     private:
-        juce::Result planTDM (const juce::ValueTree& module, int slot);
-        juce::Result planCombination (const juce::ValueTree& module, int slot);
-        juce::Result planHeadphone (const juce::ValueTree& module, int slot);
+        void planTDM (const juce::ValueTree& module, int slot);
+        void planCombination (const juce::ValueTree& module, int slot);
+        void planHeadphone (const juce::ValueTree& module, int slot);
 
-        juce::Result checkTDMValue (ValueKind kind, int value, const juce::var& text, int slot, std::optional<int>& bitsPerFrame);
-        juce::Result checkComboValue (ValueKind kind, int value, int slot);
-        juce::Result readUnitValue (const std::function<juce::Result (int, int&)>& reader, int slot, std::optional<int>& value);
-
-        void addModuleStep (Step::Kind kind, SessionReader::ModuleKind module, int slot, int parameterId, const juce::Identifier& key, int intValue, double doubleValue = 0.0);
-
-        static juce::Result badModuleValue (const juce::Identifier& key, int slot, const juce::String& reason)
-        {
-            return juce::Result::fail ("Invalid " + key.toString() + " of the module in slot " + juce::String (slot + 1) + ": " + reason);
-        }
+        void addModuleStep (Step::Kind kind, ModuleKind module, int slot, int parameterId, const juce::Identifier& key, int intValue, double doubleValue = 0.0);
 
         const SessionReader::UnitFacts& facts;
-        std::optional<int> fileRange;
     };
 
     juce::Result Planner::planInputs (const juce::ValueTree& inputs)
     {
         const auto& ids = getIdentifiers();
+        const auto count = juce::jmin ((int) facts.unit.inputs.size(), inputs.getNumChildren());
 
-        for (int channel = 0; channel < inputs.getNumChildren(); ++channel)
+        for (int channel = 0; channel < count; ++channel)
         {
             const auto input = inputs.getChild (channel);
+            const auto& controls = facts.unit.inputs[(size_t) channel];
 
             if (!input.hasType (ids.Input))
                 continue;
 
-            const auto failure = [channel] (const juce::Identifier& key, const juce::var& value)
-            {
-                return juce::Result::fail ("Invalid " + key.toString() + " of input " + juce::String (channel + 1) + ": " + quoted (value));
-            };
-
-            const auto hasControl = [channel] (const std::function<bool (int)>& unitHasControl)
-            { return unitHasControl == nullptr || unitHasControl (channel); };
-
-            if (input.hasProperty (ids.MicGain) && hasControl (facts.hasGainControl))
+            if (input.hasProperty (ids.MicGain) && controls.hasGainControl)
             {
                 const auto& text = input[ids.MicGain];
                 const auto code = velto::session::readGainCode (text);
-                const auto gain = code ? facts.gainCodeToValue (*code) : -1;
+                const auto gain = code && facts.gainCodeToValue ? facts.gainCodeToValue (*code) : -1;
 
+                // A code the input takes but the mic command has no value for.
                 if (gain < 0)
-                    return failure (ids.MicGain, text);
+                    return juce::Result::fail ("Invalid " + ids.MicGain.toString() + " of input " + juce::String (channel + 1) + ": '" + text.toString() + "'");
 
                 steps.push_back ({Step::Kind::inputGain, {}, channel, 0, gain, 0.0, ids.MicGain, *code, SessionReader::inputLabel (channel)});
             }
 
-            if (input.hasProperty (ids.ConstantCurrent) && hasControl (facts.hasConstantCurrentControl))
-            {
-                const auto& text = input[ids.ConstantCurrent];
-                const auto state = readFlag (text);
-
-                if (!state)
-                    return failure (ids.ConstantCurrent, text);
-
-                steps.push_back ({Step::Kind::constantCurrent, {}, channel, 0, *state, 0.0, ids.ConstantCurrent, 0, SessionReader::inputLabel (channel)});
-            }
+            if (input.hasProperty (ids.ConstantCurrent) && controls.hasConstantCurrentControl)
+                steps.push_back ({Step::Kind::constantCurrent, {}, channel, 0, readFlag (input[ids.ConstantCurrent]), 0.0, ids.ConstantCurrent, 0, SessionReader::inputLabel (channel)});
         }
 
         return juce::Result::ok();
     }
 
-    juce::Result Planner::planModule (const juce::ValueTree& module, int slot)
+    void Planner::planModule (const juce::ValueTree& module, int slot)
     {
-        const auto& ids = getIdentifiers();
-
-        if (module.hasType (ids.TDM))
-            return planTDM (module, slot);
-
-        if (module.hasType (ids.ComboModule))
-            return planCombination (module, slot);
-
-        if (module.hasType (ids.HeadphoneModule))
-            return planHeadphone (module, slot);
-
-        return juce::Result::ok(); // analog modules and the control panel's other kinds carry nothing to load
+        switch (kindOfSubtree (module))
+        {
+            case ModuleKind::tdm:
+                return planTDM (module, slot);
+            case ModuleKind::combination:
+                return planCombination (module, slot);
+            case ModuleKind::headphone:
+                return planHeadphone (module, slot);
+            case ModuleKind::none:
+            case ModuleKind::ztqAnalog:
+            default:
+                return;
+        }
     }
 
-    juce::Result Planner::planTDM (const juce::ValueTree& module, int slot)
+    void Planner::planTDM (const juce::ValueTree& module, int slot)
     {
         const auto& ids = getIdentifiers();
-        steps.push_back ({Step::Kind::requireModule, SessionReader::ModuleKind::tdm, slot});
-
-        const auto control = module.getChildWithName (ids.ControlRegister);
-        auto clockSink = 0;
-
-        if (control.hasProperty (ids.CLOCK_SINK))
-        {
-            const auto flag = readFlag (control[ids.CLOCK_SINK]);
-
-            if (!flag)
-                return badModuleValue (ids.CLOCK_SINK, slot, quoted (control[ids.CLOCK_SINK]));
-
-            clockSink = *flag;
-        }
-
-        // The frame length bounds other values, but it is applied late in the table order.
-        std::optional<int> bitsPerFrame;
-
-        if (control.hasProperty (ids.BitsPerFrame))
-        {
-            const auto& text = control[ids.BitsPerFrame];
-            const auto number = readWholeNumber (text);
-
-            if (!number)
-                return badModuleValue (ids.BitsPerFrame, slot, quoted (text));
-
-            if (auto checked = Checks::checkBitsPerFrame (*number, text.toString()); checked.failed())
-                return badModuleValue (ids.BitsPerFrame, slot, checked.getErrorMessage());
-
-            bitsPerFrame = *number;
-        }
+        const auto clockSink = readFlag (module.getChildWithName (ids.ControlRegister)[ids.CLOCK_SINK]);
 
         for (const auto& row : SessionTables::getTDMRows())
         {
@@ -179,59 +171,12 @@ namespace
                 continue;
 
             const auto& text = group[row.key];
-            const auto value = row.kind == ValueKind::flag ? readFlag (text) : readWholeNumber (text);
-
-            if (!value)
-                return badModuleValue (row.key, slot, quoted (text));
-
-            if (auto checked = checkTDMValue (row.kind, *value, text, slot, bitsPerFrame); checked.failed())
-                return badModuleValue (row.key, slot, checked.getErrorMessage());
-
-            addModuleStep (Step::Kind::moduleInt, SessionReader::ModuleKind::tdm, slot, row.parameterId, row.key, *value);
-        }
-
-        return juce::Result::ok();
-    }
-
-    juce::Result Planner::checkTDMValue (ValueKind kind, int value, const juce::var& text, int slot, std::optional<int>& bitsPerFrame)
-    {
-        const auto needsFrameLength = kind == ValueKind::fsyncWidth || kind == ValueKind::fsyncPosition || (kind == ValueKind::bitsPerWord && value == 24);
-
-        if (needsFrameLength && !bitsPerFrame)
-            if (auto read = readUnitValue (facts.readBitsPerFrame, slot, bitsPerFrame); read.failed())
-                return read;
-
-        // An unknown frame length (no TDM module there) admits what the longest frame does;
-        // such a load stops at the module check before this value is written.
-        const auto frameLength = bitsPerFrame.value_or (-1) > 0 ? *bitsPerFrame : 256;
-
-        switch (kind)
-        {
-            case ValueKind::bitsPerWord:
-                return Checks::checkBitsPerWord (value, frameLength, text.toString());
-            case ValueKind::shiftBits:
-                return Checks::checkShiftBits (value, text.toString());
-            case ValueKind::fsyncWidth:
-                return Checks::checkFsyncWidth (value, frameLength);
-            case ValueKind::fsyncPosition:
-                return Checks::checkFsyncPosition (value, frameLength);
-            case ValueKind::bitsPerFrame:
-                return Checks::checkBitsPerFrame (value, text.toString());
-            case ValueKind::flag:
-            case ValueKind::auxOutput:
-            case ValueKind::millivolts:
-            case ValueKind::currentRange:
-            case ValueKind::threshold:
-            default:
-                return juce::Result::ok();
+            addModuleStep (Step::Kind::moduleInt, ModuleKind::tdm, slot, row.parameterId, row.key, row.kind == ValueKind::flag ? readFlag (text) : readWholeNumber (text));
         }
     }
 
-    juce::Result Planner::planCombination (const juce::ValueTree& module, int slot)
+    void Planner::planCombination (const juce::ValueTree& module, int slot)
     {
-        steps.push_back ({Step::Kind::requireModule, SessionReader::ModuleKind::combination, slot});
-        fileRange.reset();
-
         for (const auto& row : SessionTables::getComboRows())
         {
             if (!module.hasProperty (row.key))
@@ -240,141 +185,78 @@ namespace
             const auto& text = module[row.key];
 
             if (row.isDouble)
-            {
-                const auto amperes = velto::session::readDecimal (text);
-
-                if (!amperes)
-                    return badModuleValue (row.key, slot, quoted (text));
-
-                // The range row comes first, so a range in the file is known here.
-                std::optional<int> range = fileRange;
-
-                if (!range)
-                    if (auto read = readUnitValue (facts.readCurrentRange, slot, range); read.failed())
-                        return read;
-
-                const auto limit = Checks::getThresholdLimitAmperes (range.value_or (-1) >= 0 ? *range : 3);
-
-                if (auto checked = Checks::checkThreshold (*amperes, limit); checked.failed())
-                    return badModuleValue (row.key, slot, checked.getErrorMessage());
-
-                addModuleStep (Step::Kind::moduleDouble, SessionReader::ModuleKind::combination, slot, row.parameterId, row.key, 0, *amperes);
-                continue;
-            }
-
-            const auto value = row.kind == ValueKind::flag ? readFlag (text) : readWholeNumber (text);
-
-            if (!value)
-                return badModuleValue (row.key, slot, quoted (text));
-
-            if (auto checked = checkComboValue (row.kind, *value, slot); checked.failed())
-                return badModuleValue (row.key, slot, checked.getErrorMessage());
-
-            if (row.kind == ValueKind::currentRange)
-                fileRange = *value;
-
-            addModuleStep (Step::Kind::moduleInt, SessionReader::ModuleKind::combination, slot, row.parameterId, row.key, *value);
-        }
-
-        return juce::Result::ok();
-    }
-
-    juce::Result Planner::checkComboValue (ValueKind kind, int value, int)
-    {
-        switch (kind)
-        {
-            case ValueKind::auxOutput:
-                return value >= 0 && value <= 255 ? juce::Result::ok() : juce::Result::fail ("Invalid value " + juce::String (value));
-
-            case ValueKind::millivolts:
-                return Checks::checkMillivolts (value);
-
-            case ValueKind::currentRange:
-                return value >= 0 && value < (int) Checks::currentRangeMaxima.size() ? juce::Result::ok() : juce::Result::fail ("Unknown current range");
-
-            case ValueKind::flag:
-            case ValueKind::bitsPerFrame:
-            case ValueKind::bitsPerWord:
-            case ValueKind::shiftBits:
-            case ValueKind::fsyncWidth:
-            case ValueKind::fsyncPosition:
-            case ValueKind::threshold:
-            default:
-                return juce::Result::ok();
+                addModuleStep (Step::Kind::moduleDouble, ModuleKind::combination, slot, row.parameterId, row.key, 0, velto::session::readDecimal (text).value_or (0.0));
+            else
+                addModuleStep (Step::Kind::moduleInt, ModuleKind::combination, slot, row.parameterId, row.key, row.kind == ValueKind::flag ? readFlag (text) : readWholeNumber (text));
         }
     }
 
-    juce::Result Planner::planHeadphone (const juce::ValueTree& module, int slot)
+    void Planner::planHeadphone (const juce::ValueTree& module, int slot)
     {
         const auto& ids = getIdentifiers();
-        steps.push_back ({Step::Kind::requireModule, SessionReader::ModuleKind::headphone, slot});
 
         if (!module.hasProperty (ids.HeadphoneImpedanceSelect))
-            return juce::Result::ok();
-
-        const auto& text = module[ids.HeadphoneImpedanceSelect];
-        const auto value = readWholeNumber (text);
-
-        if (!value)
-            return badModuleValue (ids.HeadphoneImpedanceSelect, slot, quoted (text));
+            return;
 
         // The control panel stores 0 in a new session and limits the value to 1..2 when it
         // applies it (0 meaning the left output); a file means the same here.
-        addModuleStep (Step::Kind::moduleInt, SessionReader::ModuleKind::headphone, slot, QVMParameter::HeadphoneImpedanceSelect, ids.HeadphoneImpedanceSelect, juce::jlimit (1, 2, *value));
-        return juce::Result::ok();
+        const auto selection = juce::jlimit (1, 2, readWholeNumber (module[ids.HeadphoneImpedanceSelect]));
+        addModuleStep (Step::Kind::moduleInt, ModuleKind::headphone, slot, QVMParameter::HeadphoneImpedanceSelect, ids.HeadphoneImpedanceSelect, selection);
     }
 
-    juce::Result Planner::planClockSource (const juce::var& value)
+    void Planner::planClockSource (const juce::var& value)
     {
-        const auto code = readWholeNumber (value);
-
-        if (!code || *code < 1 || *code > 4)
-            return juce::Result::fail ("Invalid " + getIdentifiers().ClockSource.toString() + ": " + quoted (value));
-
-        steps.push_back ({Step::Kind::clockSource, {}, 0, 0, *code});
-        return juce::Result::ok();
+        steps.push_back ({Step::Kind::clockSource, {}, 0, 0, readWholeNumber (value)});
     }
 
-    juce::Result Planner::readUnitValue (const std::function<juce::Result (int, int&)>& reader, int slot, std::optional<int>& value)
-    {
-        int read = -1;
-
-        if (reader)
-            if (auto result = reader (slot, read); result.failed())
-                return result;
-
-        if (read >= 0)
-            value = read;
-
-        return juce::Result::ok();
-    }
-
-    void Planner::addModuleStep (Step::Kind kind, SessionReader::ModuleKind module, int slot, int parameterId, const juce::Identifier& key, int intValue, double doubleValue)
+    void Planner::addModuleStep (Step::Kind kind, ModuleKind module, int slot, int parameterId, const juce::Identifier& key, int intValue, double doubleValue)
     {
         steps.push_back ({kind, module, slot, parameterId, intValue, doubleValue, key});
+    }
+
+    Refusal refusalOf (velto::session::SessionFileCheck::Problem problem)
+    {
+        return problem == velto::session::SessionFileCheck::Problem::unitRead ? Refusal::unitRead : Refusal::value;
     }
 } // namespace
 
 //==============================================================================
-juce::Result SessionReader::plan (const juce::ValueTree& session, const UnitFacts& facts, std::vector<Step>& steps)
+juce::Result SessionReader::plan (const juce::ValueTree& session, const UnitFacts& facts, std::vector<Step>& steps, Refusal* refusal)
 {
     const auto& ids = getIdentifiers();
-    Planner planner (facts);
     steps.clear();
 
-    auto result = planner.planInputs (session.getChildWithName (ids.Inputs));
+    const auto refuse = [refusal] (Refusal kind, const juce::Result& result)
+    {
+        if (refusal != nullptr)
+            *refusal = kind;
+
+        return result;
+    };
+
     const auto modules = session.getChildWithName (ids.Modules);
 
-    for (int slot = 0; result.wasOk() && slot < modules.getNumChildren(); ++slot)
-        result = planner.planModule (modules.getChild (slot), slot);
+    if (auto present = requireModules (modules, facts.unit); present.failed())
+        return refuse (Refusal::missingModule, present);
 
-    if (result.wasOk() && session.hasProperty (ids.ClockSource))
-        result = planner.planClockSource (session[ids.ClockSource]);
+    auto problem = velto::session::SessionFileCheck::Problem::none;
 
-    if (result.wasOk())
-        steps = std::move (planner.steps);
+    if (auto checked = velto::session::SessionFileCheck::check (session, facts.unit, &problem); checked.failed())
+        return refuse (refusalOf (problem), checked);
 
-    return result;
+    Planner planner (facts);
+
+    if (auto inputs = planner.planInputs (session.getChildWithName (ids.Inputs)); inputs.failed())
+        return refuse (Refusal::value, inputs);
+
+    for (int slot = 0; slot < modules.getNumChildren(); ++slot)
+        planner.planModule (modules.getChild (slot), slot);
+
+    if (session.hasProperty (ids.ClockSource))
+        planner.planClockSource (session[ids.ClockSource]);
+
+    steps = std::move (planner.steps);
+    return refuse (Refusal::none, juce::Result::ok());
 }
 
 juce::String SessionReader::inputLabel (int channel)

@@ -21,16 +21,16 @@ const std::vector<SessionTables::TDMRow>& SessionTables::getTDMRows()
             {ids.CLOCK_SINK, QVMParameter::CLOCK_SINK, control, ApplyWhen::always, ValueKind::flag},
             {ids.OutputShiftEnabled, QVMParameter::ShiftEnabled, control, ApplyWhen::clockSinkOnly, ValueKind::flag},
             {ids.InputShiftEnabled, QVMParameter::ShiftEnabled, control, ApplyWhen::clockSourceOnly, ValueKind::flag},
-            {ids.OutputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSinkOnly, ValueKind::shiftBits},
-            {ids.InputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSourceOnly, ValueKind::shiftBits},
+            {ids.OutputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSinkOnly, ValueKind::number},
+            {ids.InputShiftBits, QVMParameter::ShiftBits, control, ApplyWhen::clockSourceOnly, ValueKind::number},
             {ids.OutputPhaseDelay, QVMParameter::PhaseDelay, control, ApplyWhen::clockSourceOnly, ValueKind::flag},
             {ids.InputPhaseDelay, QVMParameter::PhaseDelay, control, ApplyWhen::clockSinkOnly, ValueKind::flag},
             {ids.SCLK_POL, QVMParameter::SCLK_POL, control, ApplyWhen::always, ValueKind::flag},
-            {ids.BitsPerWord, QVMParameter::BitsPerWord, control, ApplyWhen::always, ValueKind::bitsPerWord},
+            {ids.BitsPerWord, QVMParameter::BitsPerWord, control, ApplyWhen::always, ValueKind::number},
             {ids.LogicLevelToggle, QVMParameter::LogicLevelToggle, control, ApplyWhen::always, ValueKind::flag},
-            {ids.BitsPerFrame, QVMParameter::BitsPerFrame, control, ApplyWhen::always, ValueKind::bitsPerFrame},
-            {ids.WIDTH, QVMParameter::WIDTH, fsync, ApplyWhen::always, ValueKind::fsyncWidth},
-            {ids.POSITION, QVMParameter::POSITION, fsync, ApplyWhen::always, ValueKind::fsyncPosition},
+            {ids.BitsPerFrame, QVMParameter::BitsPerFrame, control, ApplyWhen::always, ValueKind::number},
+            {ids.WIDTH, QVMParameter::WIDTH, fsync, ApplyWhen::always, ValueKind::number},
+            {ids.POSITION, QVMParameter::POSITION, fsync, ApplyWhen::always, ValueKind::number},
         };
     }();
 
@@ -44,11 +44,11 @@ const std::vector<SessionTables::ComboRow>& SessionTables::getComboRows()
         const auto& ids = getIdentifiers();
 
         return std::vector<ComboRow>{
-            {ids.AUX_OUTPUT, QVMParameter::AUX_OUTPUT, false, ValueKind::auxOutput},
+            {ids.AUX_OUTPUT, QVMParameter::AUX_OUTPUT, false, ValueKind::number},
             {ids.DC5V_POWER_ENABLED, QVMParameter::DC5V_POWER_ENABLED, false, ValueKind::flag},
-            {ids.DC_CURRENT_RANGE, QVMParameter::DC_CURRENT_RANGE, false, ValueKind::currentRange},
-            {ids.OVER_CURRENT_THRESHOLD_AMPERES, QVMParameter::OVER_CURRENT_THRESHOLD_AMPERES, true, ValueKind::threshold},
-            {ids.TARGET_MILLIVOLTS, QVMParameter::TARGET_MILLIVOLTS, false, ValueKind::millivolts},
+            {ids.DC_CURRENT_RANGE, QVMParameter::DC_CURRENT_RANGE, false, ValueKind::number},
+            {ids.OVER_CURRENT_THRESHOLD_AMPERES, QVMParameter::OVER_CURRENT_THRESHOLD_AMPERES, true, ValueKind::number},
+            {ids.TARGET_MILLIVOLTS, QVMParameter::TARGET_MILLIVOLTS, false, ValueKind::number},
             {ids.VARIABLE_DC_POWER_ENABLED, QVMParameter::VARIABLE_DC_POWER_ENABLED, false, ValueKind::flag},
         };
     }();

@@ -23,19 +23,13 @@ struct SessionTables
         always = 2
     };
 
-    /** How a value is checked and converted before it reaches the unit. */
+    /** How a stored value is read before it reaches the unit (the whole file has been
+        checked by then, with velto::session::SessionFileCheck).
+    */
     enum class ValueKind
     {
-        flag,          /**< 0 or 1 (the control panel writes its booleans so) */
-        bitsPerFrame,  /**< 64, 128, 256 */
-        bitsPerWord,   /**< 32, or 24 with 256 bits per frame */
-        shiftBits,     /**< 1 to 7 */
-        fsyncWidth,    /**< 1 to bits per frame - 1 */
-        fsyncPosition, /**< 0 to bits per frame - 1 */
-        auxOutput,     /**< 0 to 255 */
-        millivolts,    /**< 600 to 5000 */
-        currentRange,  /**< 0 to 3 */
-        threshold      /**< amperes, not above what the range can hold */
+        flag,  /**< 0 or 1 (the control panel writes its booleans as "1" and "0") */
+        number /**< a whole number, or amperes for the threshold */
     };
 
     struct TDMRow

@@ -1,4 +1,4 @@
-// Arbitrary bytes as a session file: parse, then plan the load for a QVM and a ZTQ unit.
+// Arbitrary bytes as a session file: parse, then check and plan the load for a QVM and a ZTQ unit.
 // Every planned write must hold a value the unit's rules allow.
 #include "SessionReader.h"
 
@@ -38,13 +38,46 @@ int ztqGain (int code)
     }
 }
 
-SessionReader::UnitFacts makeFacts (bool ztq, int range, int bitsPerFrame)
+/** A unit whose slots hold the modules the file's first two subtrees configure, so that
+    every module check is reached.
+*/
+SessionReader::UnitFacts makeFacts (const juce::ValueTree& session, bool ztq, int range, int bitsPerFrame)
 {
+    using Kind = SessionReader::ModuleKind;
     SessionReader::UnitFacts facts;
+    auto& unit = facts.unit;
     facts.gainCodeToValue = ztq ? ztqGain : qvmGain;
-    facts.readCurrentRange = [range] (int, int& value)
+    unit.clockSources = {1, 2, 3, 4};
+    unit.hasZTQSettings = ztq;
+
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        velto::session::UnitDescription::Input input;
+        input.hasGainControl = input.hasConstantCurrentControl = input.hasDCCoupling = true;
+
+        // The last four take no gain code: they keep code 1.
+        if (channel < 12)
+            input.gainCodes = ztq ? std::vector<int>{1, 3, 10, 31, 100} : std::vector<int>{1, 10, 100};
+
+        unit.inputs.push_back (input);
+    }
+
+    const auto modules = session.getChildWithName ("Modules");
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const auto type = modules.getChild (slot).getType().toString();
+        unit.modules.push_back (type == "TDM" ? Kind::tdm : type == "ComboModule"   ? Kind::combination
+                                                        : type == "HeadphoneModule" ? Kind::headphone
+                                                        : type == "ZTQAnalogModule" ? Kind::ztqAnalog
+                                                                                    : Kind::none);
+    }
+
+    unit.readFixedGainCode = [] (int, int& code)
+    { code = 1; return juce::Result::ok(); };
+    unit.readCurrentRange = [range] (int, int& value)
     { value = range; return juce::Result::ok(); };
-    facts.readBitsPerFrame = [bitsPerFrame] (int, int& value)
+    unit.readBitsPerFrame = [bitsPerFrame] (int, int& value)
     {
         value = bitsPerFrame;
         return bitsPerFrame == 0 ? juce::Result::fail ("Invalid API parameter") : juce::Result::ok();
@@ -86,7 +119,6 @@ void checkPlanned (const std::vector<SessionReader::Step>& steps)
                 if (step.parameterId == QVMParameter::HeadphoneImpedanceSelect)
                     require (step.intValue == 1 || step.intValue == 2);
                 break;
-            case Kind::requireModule:
             default:
                 break;
         }
@@ -101,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (!session.isValid())
         return 0;
 
-    for (const auto& facts : {makeFacts (false, 0, 64), makeFacts (true, 3, 256), makeFacts (false, -1, 0)})
+    for (const auto& facts : {makeFacts (session, false, 0, 64), makeFacts (session, true, 3, 256), makeFacts (session, false, 0, 0)})
     {
         std::vector<SessionReader::Step> steps;
 

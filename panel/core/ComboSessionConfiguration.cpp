@@ -3,7 +3,7 @@
 #include "IdentifierTable.h"
 #include "TreeValues.h"
 
-#include "session/ModuleSettingChecks.h"
+#include "session/SessionFileCheck.h"
 #include "session/ValueReaders.h"
 
 #include <limits>
@@ -118,35 +118,7 @@ void ComboSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 
 juce::Result ComboSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
 {
-    using Checks = velto::session::ModuleSettingChecks;
-    const auto& ids = getIdentifierTable();
-
-    if (!loaded.hasType (ids.ComboModule))
-        return juce::Result::ok();
-
-    if (auto kinds = checkKinds (loaded, comboKeys()); kinds.failed())
-        return kinds;
-
-    const auto read = withValuesRead (loaded, comboKeys());
-
-    if (const auto outputs = (int) read[ids.AUX_OUTPUT]; read.hasProperty (ids.AUX_OUTPUT) && outputs > 0xFF)
-        return refuse (ids.AUX_OUTPUT, "Invalid value " + juce::String (outputs));
-
-    if (read.hasProperty (ids.TARGET_MILLIVOLTS))
-        if (auto millivolts = Checks::checkMillivolts (read[ids.TARGET_MILLIVOLTS]); millivolts.failed())
-            return refuse (ids.TARGET_MILLIVOLTS, millivolts.getErrorMessage());
-
-    // Without a range the subtree leaves range 0 in place, which bounds the threshold.
-    const auto range = (int) read[ids.DC_CURRENT_RANGE];
-
-    if (!ComboMap::isValidCurrentRange (range))
-        return refuse (ids.DC_CURRENT_RANGE, "Unknown current range");
-
-    if (read.hasProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES))
-        if (auto threshold = Checks::checkThreshold (read[ids.OVER_CURRENT_THRESHOLD_AMPERES], Checks::getThresholdLimitAmperes (range)); threshold.failed())
-            return refuse (ids.OVER_CURRENT_THRESHOLD_AMPERES, threshold.getErrorMessage());
-
-    return juce::Result::ok();
+    return velto::session::SessionFileCheck::checkModule (velto::session::UnitDescription::ModuleKind::combination, loaded, getSlot());
 }
 
 juce::ValueTree ComboSessionConfiguration::getDefaultTree() const

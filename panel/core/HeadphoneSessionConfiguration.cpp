@@ -4,6 +4,7 @@
 #include "TreeValues.h"
 
 #include "device/HeadphoneRegisterMap.h"
+#include "session/SessionFileCheck.h"
 #include "session/ValueReaders.h"
 
 namespace
@@ -61,7 +62,7 @@ void HeadphoneSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 
 juce::Result HeadphoneSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
 {
-    return checkKinds (loaded, {{getIdentifierTable().HeadphoneImpedanceSelect, ValueKind::wholeNumber}});
+    return velto::session::SessionFileCheck::checkModule (velto::session::UnitDescription::ModuleKind::headphone, loaded, getSlot());
 }
 
 bool HeadphoneSessionConfiguration::isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const

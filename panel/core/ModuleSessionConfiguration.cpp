@@ -133,11 +133,6 @@ void ModuleSessionConfiguration::copyPropertiesExactly (juce::ValueTree target, 
     }
 }
 
-juce::Result ModuleSessionConfiguration::refuse (const juce::Identifier& key, const juce::String& why) const
-{
-    return juce::Result::fail ("Invalid " + key.toString() + " of the module in slot " + juce::String (slot + 1) + ": " + why);
-}
-
 namespace
 {
 juce::var readAs (const juce::var& value, ModuleSessionConfiguration::ValueKind kind)
@@ -169,15 +164,6 @@ juce::var readAs (const juce::var& value, ModuleSessionConfiguration::ValueKind 
 }
 } // namespace
 
-juce::Result ModuleSessionConfiguration::checkKinds (const juce::ValueTree& subtree, const KeyKinds& keys) const
-{
-    for (const auto& [key, kind] : keys)
-        if (subtree.hasProperty (key) && readAs (subtree[key], kind).isVoid())
-            return refuse (key, quoted (subtree[key]));
-
-    return juce::Result::ok();
-}
-
 juce::ValueTree ModuleSessionConfiguration::withValuesRead (const juce::ValueTree& subtree, const KeyKinds& keys)
 {
     if (!subtree.isValid())
@@ -191,11 +177,6 @@ juce::ValueTree ModuleSessionConfiguration::withValuesRead (const juce::ValueTre
             read.setProperty (key, value, nullptr);
 
     return read;
-}
-
-juce::String ModuleSessionConfiguration::quoted (const juce::var& value)
-{
-    return "'" + value.toString() + "'";
 }
 
 //==============================================================================

@@ -93,7 +93,8 @@ public:
     /** Checks every value of a module subtree against what the module takes, without a
         request: ok, or the first value it cannot take as "Invalid <key> of the module in
         slot <n>: <why>". A subtree of another kind passes: applyTree() reports that one
-        as its slot's own problem. The base takes anything.
+        as its slot's own problem. The kinds check with velto::session::SessionFileCheck,
+        as both programs check a file; the base takes anything.
     */
     virtual juce::Result checkTree (const juce::ValueTree& tree) const;
 
@@ -164,22 +165,11 @@ protected:
     */
     static void copyPropertiesExactly (juce::ValueTree target, const juce::ValueTree& source);
 
-    /** A refused value of a subtree: "Invalid <key> of the module in slot <n>: <why>". */
-    juce::Result refuse (const juce::Identifier& key, const juce::String& why) const;
-
-    /** Checks that each of the keys the subtree has reads as its kind; the refusal
-        quotes the value.
-    */
-    juce::Result checkKinds (const juce::ValueTree& subtree, const KeyKinds& keys) const;
-
     /** A copy of a checked subtree (without its children) with each of the keys it has
         stored as its kind, so that every reader of the tree sees what was checked; other
         properties stay as they are.
     */
     static juce::ValueTree withValuesRead (const juce::ValueTree& subtree, const KeyKinds& keys);
-
-    /** The value quoted, as refusals show it. */
-    static juce::String quoted (const juce::var& value);
 
     CoreContext& context;
 

@@ -11,6 +11,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+
+namespace velto::session
+{
+struct UnitDescription;
+}
 
 //==============================================================================
 /**
@@ -275,9 +281,11 @@ public:
         unit: ASIO, WASAPI, clock source, inputs, outputs, modules, ZTQ settings.
 
         Every value it would apply is checked first against what the selected unit
-        takes; a value it cannot take refuses the whole tree before anything is sent
-        or changed, with "ASIO buffer size out of range", "Invalid file format -
-        unsupported clock source" or "Invalid file format" (logged with the value).
+        takes (velto::session::SessionFileCheck, as VeltoCLI checks a file); a value
+        it cannot take refuses the whole tree before anything is sent or changed. The
+        refusal's text is two lines: "ASIO buffer size out of range", "Invalid file
+        format - unsupported clock source" or "Invalid file format", then the value
+        as the check names it ("Invalid MicGain of input 1: '7'"); it is logged too.
         Parts of the tree beyond the unit's channels and modules are neither checked
         nor applied, and a module subtree of another kind than its slot's module is
         reported by that slot (the message says so) while the rest applies.
@@ -327,13 +335,9 @@ private:
     ChannelAddress findChannel (int unitChannel, bool inputs) const;
 
     BufferSizeCheck checkBufferSize (int size);
-    juce::Result checkSource (const juce::ValueTree& source, juce::String& why);
-    juce::Result checkRootValues (const juce::ValueTree& source, juce::String& why);
-    juce::Result checkInputs (const juce::ValueTree& source, juce::String& why) const;
-    juce::Result checkModules (const juce::ValueTree& source, juce::String& why) const;
-    juce::Result checkZTQSettings (const juce::ValueTree& source, juce::String& why) const;
-    bool isClockSourceOffered (int clock) const;
-    bool isGainCodeTaken (int unitChannel, int code) const;
+    juce::Result checkSource (const juce::ValueTree& source);
+    velto::session::UnitDescription describeUnit (const juce::ValueTree& source);
+    std::vector<int> getGainCodesTaken (int unitChannel) const;
 
     void applyBufferSize (const juce::ValueTree& source);
     void applyClockSource (const juce::ValueTree& source);

@@ -1,189 +1,155 @@
 // The check of a session tree before it is applied: every value a load would apply,
-// against what the selected unit takes, without a request.
+// against what the selected unit takes, without a request. The check itself is the one
+// VeltoCLI makes too; this side describes the unit to it.
 #include "Session.h"
 
 #include "IdentifierTable.h"
 
+#include "session/SessionFileCheck.h"
 #include "session/ValueReaders.h"
 
 namespace
 {
+using Description = velto::session::UnitDescription;
+using Check = velto::session::SessionFileCheck;
 
-/** "Invalid <key>[ of <where>]: '<value>'", as VeltoCLI words a refused value. */
-juce::String invalidValue (const juce::Identifier& key, const juce::var& value, const juce::String& where = {})
+/** The module kind a slot's configuration keeps settings for, told by its subtree's type. */
+Description::ModuleKind kindOf (const ModuleSessionConfiguration* configuration)
 {
-    return "Invalid " + key.toString() + (where.isNotEmpty() ? " of " + where : juce::String()) + ": '" + value.toString() + "'";
+    if (configuration == nullptr)
+        return Description::ModuleKind::none;
+
+    const auto& ids = getIdentifierTable();
+    const auto type = configuration->getTree().getType();
+
+    if (type == ids.TDM)
+        return Description::ModuleKind::tdm;
+
+    if (type == ids.ComboModule)
+        return Description::ModuleKind::combination;
+
+    if (type == ids.HeadphoneModule)
+        return Description::ModuleKind::headphone;
+
+    if (type == ids.ZTQAnalogModule)
+        return Description::ModuleKind::ztqAnalog;
+
+    return Description::ModuleKind::none;
 }
 
-/** A refusal with the text the user sees; why names the value for the log. */
-juce::Result refuse (const juce::String& text, juce::String& why, const juce::String& reason)
+/** The first line of a refusal, as the user has always been told what kind it is. */
+juce::String headlineFor (Check::Problem problem)
 {
-    why = reason;
-    return juce::Result::fail (text);
-}
-
-bool isFlag (const juce::ValueTree& tree, const juce::Identifier& key)
-{
-    return !tree.hasProperty (key) || velto::session::readFlag (tree[key]).has_value();
+    switch (problem)
+    {
+        case Check::Problem::bufferSize:
+            return "ASIO buffer size out of range";
+        case Check::Problem::clockSource:
+            return "Invalid file format - unsupported clock source";
+        case Check::Problem::none:
+        case Check::Problem::value:
+        case Check::Problem::unitRead:
+        default:
+            return ModuleSessionConfiguration::invalidFileFormat;
+    }
 }
 } // namespace
 
 //==============================================================================
-juce::Result Session::checkSource (const juce::ValueTree& source, juce::String& why)
+juce::Result Session::checkSource (const juce::ValueTree& source)
 {
-    auto result = checkRootValues (source, why);
+    const auto& clockSource = getIdentifierTable().ClockSource;
+    auto problem = Check::Problem::none;
+    auto checked = Check::check (source, describeUnit (source), &problem);
 
-    if (result.wasOk())
-        result = checkInputs (source, why);
-
-    if (result.wasOk())
-        result = checkModules (source, why);
-
-    if (result.wasOk())
-        result = checkZTQSettings (source, why);
-
-    return result;
-}
-
-juce::Result Session::checkRootValues (const juce::ValueTree& source, juce::String& why)
-{
-    const auto& ids = getIdentifierTable();
-    const auto size = velto::session::readWholeNumber (source[ids.ASIOBufferSize]);
-
-    switch (checkBufferSize (size.value_or (0)))
+    // The panel always sets the clock: a file without one is no session of a unit.
+    if (checked.wasOk() && !source.hasProperty (clockSource))
     {
-        case BufferSizeCheck::notListed:
-            return refuse ("ASIO buffer size out of range", why, invalidValue (ids.ASIOBufferSize, source[ids.ASIOBufferSize]));
-
-        case BufferSizeCheck::listed:
-            if (!isFlag (source, ids.ASIOSafeMode))
-                return refuse (ModuleSessionConfiguration::invalidFileFormat, why, invalidValue (ids.ASIOSafeMode, source[ids.ASIOSafeMode]));
-            break;
-
-        case BufferSizeCheck::noList: // the size is not applied
-        default:
-            break;
+        problem = Check::Problem::clockSource;
+        checked = juce::Result::fail ("Invalid " + clockSource.toString() + ": ''");
     }
 
-    if (!isFlag (source, ids.WASAPIEnabled))
-        return refuse (ModuleSessionConfiguration::invalidFileFormat, why, invalidValue (ids.WASAPIEnabled, source[ids.WASAPIEnabled]));
+    if (checked.wasOk())
+        return checked;
 
-    const auto clock = velto::session::readWholeNumber (source[ids.ClockSource]);
-
-    if (!clock || !isClockSourceOffered (*clock))
-        return refuse ("Invalid file format - unsupported clock source", why, invalidValue (ids.ClockSource, source[ids.ClockSource]));
-
-    return juce::Result::ok();
+    const auto headline = headlineFor (problem);
+    juce::Logger::writeToLog (headline + ": " + checked.getErrorMessage());
+    return juce::Result::fail (headline + "\n" + checked.getErrorMessage());
 }
 
-bool Session::isClockSourceOffered (int clock) const
+velto::session::UnitDescription Session::describeUnit (const juce::ValueTree& source)
 {
+    const auto& ids = getIdentifierTable();
+    Description unit;
+
     // The unit refuses a source it does not offer (a module's clock without that module),
     // and offers some beyond 1 to 4 (a ZTQ unit's word clock, 5). Without a unit nothing
     // is sent: any of the four.
-    const auto unit = getSelectedUnit();
+    if (const auto selected = getSelectedUnit())
+    {
+        for (const auto& offered : selected->getClockSources())
+            unit.clockSources.push_back (offered.id);
+    }
+    else
+    {
+        unit.clockSources = {1, 2, 3, 4};
+    }
 
-    if (unit == nullptr)
-        return clock >= 1 && clock <= 4;
-
-    for (const auto& offered : unit->getClockSources())
-        if (offered.id == clock)
-            return true;
-
-    return false;
-}
-
-juce::Result Session::checkInputs (const juce::ValueTree& source, juce::String& why) const
-{
-    const auto& ids = getIdentifierTable();
+    // The session's own inputs hold a value for each control the input has.
     const auto ownInputs = tree.getChildWithName (ids.Inputs);
-    const auto fileInputs = source.getChildWithName (ids.Inputs);
 
-    // Only what a load applies: inputs the unit has, values the tree has for them too.
-    for (int i = 0; i < juce::jmin (ownInputs.getNumChildren(), fileInputs.getNumChildren()); ++i)
+    for (int i = 0; i < ownInputs.getNumChildren(); ++i)
     {
         const auto own = ownInputs.getChild (i);
-        const auto fromFile = fileInputs.getChild (i);
-        const auto where = "input " + juce::String (i + 1);
-        const auto applied = [&] (const juce::Identifier& key)
-        { return own.hasProperty (key) && fromFile.hasProperty (key); };
+        Description::Input input;
+        input.hasGainControl = own.hasProperty (ids.MicGain);
+        input.hasConstantCurrentControl = own.hasProperty (ids.ConstantCurrent);
+        input.hasDCCoupling = own.hasProperty (ids.DCCoupling);
 
-        if (applied (ids.MicGain))
-        {
-            const auto code = velto::session::readGainCode (fromFile[ids.MicGain]);
+        if (input.hasGainControl)
+            input.gainCodes = getGainCodesTaken (i);
 
-            if (!code || !isGainCodeTaken (i, *code))
-                return refuse (ModuleSessionConfiguration::invalidFileFormat, why, invalidValue (ids.MicGain, fromFile[ids.MicGain], where));
-        }
-
-        for (const auto& key : {ids.ConstantCurrent, ids.DCCoupling})
-            if (applied (key) && !isFlag (fromFile, key))
-                return refuse (ModuleSessionConfiguration::invalidFileFormat, why, invalidValue (key, fromFile[key], where));
+        unit.inputs.push_back (std::move (input));
     }
 
-    return juce::Result::ok();
-}
+    unit.readFixedGainCode = [ownInputs] (int input, int& code)
+    {
+        code = velto::session::readGainCode (ownInputs.getChild (input)[getIdentifierTable().MicGain]).value_or (-1);
+        return juce::Result::ok();
+    };
 
-bool Session::isGainCodeTaken (int unitChannel, int code) const
-{
-    const auto unit = getSelectedUnit();
-
-    // Without a unit only the tree changes: any gain code will do.
-    if (unit == nullptr)
-        return true;
-
-    const auto address = findInputChannel (unitChannel);
-    QVMModule* module = nullptr;
-
-    for (auto* candidate : unit->getModules())
-        if (candidate->getSlotIndex() == address.moduleSlot)
-            module = candidate;
-
-    if (module == nullptr || module->isValidInputGain (address.moduleChannel, code))
-        return true;
-
-    // Some inputs have a gain control but take no gain code at all (a combination
-    // module's): a file saved from the unit holds the code such an input has.
-    for (int any = 0; any < 256; ++any)
-        if (module->isValidInputGain (address.moduleChannel, any))
-            return false;
-
-    return velto::session::readGainCode (getInputTree (address)[getIdentifierTable().MicGain]) == code;
-}
-
-juce::Result Session::checkModules (const juce::ValueTree& source, juce::String& why) const
-{
-    // By position; slots beyond the unit's and slots without settings take nothing.
-    const auto modules = source.getChildWithName (getIdentifierTable().Modules);
-
-    for (int slot = 0; slot < juce::jmin (modules.getNumChildren(), moduleConfigurations.size()); ++slot)
-        if (const auto configuration = moduleConfigurations[slot])
-            if (auto checked = configuration->checkTree (modules.getChild (slot)); checked.failed())
-                return refuse (ModuleSessionConfiguration::invalidFileFormat, why, checked.getErrorMessage());
-
-    return juce::Result::ok();
-}
-
-juce::Result Session::checkZTQSettings (const juce::ValueTree& source, juce::String& why) const
-{
-    const auto& ids = getIdentifierTable();
-    const auto fromFile = source.getChildWithName (ids.VeltoZTQ);
+    for (auto* configuration : moduleConfigurations)
+        unit.modules.push_back (kindOf (configuration));
 
     // The session's own settings are not applied to themselves.
-    if (source == tree || !isZTQUnit() || !tree.getChildWithName (ids.VeltoZTQ).isValid() || !fromFile.isValid())
-        return juce::Result::ok();
+    unit.hasZTQSettings = source != tree && isZTQUnit() && tree.getChildWithName (ids.VeltoZTQ).isValid();
 
-    if (fromFile.hasProperty (ids.DigitalIOMode))
-    {
-        const auto mode = velto::session::readWholeNumber (fromFile[ids.DigitalIOMode]);
+    // Without a list from the driver the buffer size is left as it is.
+    if (checkBufferSize (0) != BufferSizeCheck::noList)
+        unit.isBufferSizeListed = [this] (int size)
+        { return checkBufferSize (size) == BufferSizeCheck::listed; };
 
-        if (!mode || *mode > 1)
-            return refuse (ModuleSessionConfiguration::invalidFileFormat, why, invalidValue (ids.DigitalIOMode, fromFile[ids.DigitalIOMode]));
-    }
+    // A module subtree without a range or frame length gives the module the defaults
+    // (range 0, 256 bits), as the description has them when it has no readers.
+    return unit;
+}
 
-    for (const auto& key : {ids.WordClockTerminated, ids.ImpedanceMode})
-        if (!isFlag (fromFile, key))
-            return refuse (ModuleSessionConfiguration::invalidFileFormat, why, invalidValue (key, fromFile[key]));
+std::vector<int> Session::getGainCodesTaken (int unitChannel) const
+{
+    std::vector<int> codes;
+    const auto unit = getSelectedUnit();
+    const QVMModule* module = nullptr;
+    const auto address = findInputChannel (unitChannel);
 
-    return juce::Result::ok();
+    if (unit != nullptr)
+        for (auto* candidate : unit->getModules())
+            if (candidate->getSlotIndex() == address.moduleSlot)
+                module = candidate;
+
+    // Without a unit (or its module) only the tree changes: any gain code will do.
+    for (int code = 0; code < 256; ++code)
+        if (module == nullptr || module->isValidInputGain (address.moduleChannel, code))
+            codes.push_back (code);
+
+    return codes;
 }

@@ -119,13 +119,9 @@ juce::Result Session::applyToUnit (const juce::ValueTree& source)
 {
     setMessageText ({});
 
-    juce::String why;
-
-    if (const auto checked = checkSource (source, why); checked.failed())
-    {
-        juce::Logger::writeToLog (checked.getErrorMessage() + ": " + why);
+    // A refusal's first line says what kind it is, the second which value it is.
+    if (const auto checked = checkSource (source); checked.failed())
         return checked;
-    }
 
     // Later steps report their success in the message too, which would hide an earlier
     // failure; the first failure met on the way is what the load ends with.

@@ -4,7 +4,7 @@
 #include "TDMBitsPerFrame.h"
 #include "TreeValues.h"
 
-#include "session/ModuleSettingChecks.h"
+#include "session/SessionFileCheck.h"
 
 namespace TDMMap = TDMRegisterMap;
 
@@ -132,51 +132,7 @@ void TDMSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 
 juce::Result TDMSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
 {
-    using Checks = velto::session::ModuleSettingChecks;
-    const auto& ids = getIdentifierTable();
-
-    if (!loaded.hasType (ids.TDM))
-        return juce::Result::ok();
-
-    const auto controlLoaded = loaded.getChildWithName (ids.ControlRegister);
-    const auto fsyncLoaded = loaded.getChildWithName (ids.FsyncFormatRegister);
-
-    if (auto kinds = checkKinds (controlLoaded, controlKeys()); kinds.failed())
-        return kinds;
-
-    if (auto kinds = checkKinds (fsyncLoaded, fsyncKeys()); kinds.failed())
-        return kinds;
-
-    const auto control = withValuesRead (controlLoaded, controlKeys());
-    const auto fsync = withValuesRead (fsyncLoaded, fsyncKeys());
-    const auto checkEach = [this] (const juce::ValueTree& child, const juce::Identifier& key, auto check)
-    {
-        if (!child.hasProperty (key))
-            return juce::Result::ok();
-
-        const auto result = check ((int) child[key], child[key].toString());
-        return result.wasOk() ? result : refuse (key, result.getErrorMessage());
-    };
-
-    // A subtree without a frame length leaves the 256-bit frame in place.
-    const auto bitsPerFrame = control.hasProperty (ids.BitsPerFrame) ? (int) control[ids.BitsPerFrame] : 256;
-    const auto shiftBits = [] (int bits, const juce::String& text)
-    { return Checks::checkShiftBits (bits, text); };
-
-    for (const auto& result : {checkEach (control, ids.BitsPerFrame, [] (int bits, const juce::String&text)
-                                          { return Checks::checkBitsPerFrame (bits, text); }),
-                               checkEach (control, ids.BitsPerWord, [bitsPerFrame] (int bits, const juce::String&text)
-                                          { return Checks::checkBitsPerWord (bits, bitsPerFrame, text); }),
-                               checkEach (control, ids.OutputShiftBits, shiftBits),
-                               checkEach (control, ids.InputShiftBits, shiftBits),
-                               checkEach (fsync, ids.WIDTH, [bitsPerFrame] (int width, const juce::String&)
-                                          { return Checks::checkFsyncWidth (width, bitsPerFrame); }),
-                               checkEach (fsync, ids.POSITION, [bitsPerFrame] (int position, const juce::String&)
-                                          { return Checks::checkFsyncPosition (position, bitsPerFrame); })})
-        if (result.failed())
-            return result;
-
-    return juce::Result::ok();
+    return velto::session::SessionFileCheck::checkModule (velto::session::UnitDescription::ModuleKind::tdm, loaded, getSlot());
 }
 
 juce::ValueTree TDMSessionConfiguration::getDefaultTree() const

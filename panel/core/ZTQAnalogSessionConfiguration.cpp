@@ -3,6 +3,7 @@
 #include "IdentifierTable.h"
 
 #include "device/ZTQAnalogRegisterMap.h"
+#include "session/SessionFileCheck.h"
 #include "session/ValueReaders.h"
 
 ZTQAnalogSessionConfiguration::ZTQAnalogSessionConfiguration (CoreContext& coreContext, int moduleSlot, juce::Value* messageValue)
@@ -45,17 +46,7 @@ void ZTQAnalogSessionConfiguration::applyTree (const juce::ValueTree& loaded)
 
 juce::Result ZTQAnalogSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
 {
-    const auto& key = getIdentifierTable().AUX_OUTPUT;
-
-    if (!loaded.hasType (getIdentifierTable().ZTQAnalogModule) || !loaded.hasProperty (key))
-        return juce::Result::ok();
-
-    const auto outputs = velto::session::readWholeNumber (loaded[key]);
-
-    if (!outputs)
-        return refuse (key, quoted (loaded[key]));
-
-    return *outputs <= 0xFF ? juce::Result::ok() : refuse (key, "Invalid value " + juce::String (*outputs));
+    return velto::session::SessionFileCheck::checkModule (velto::session::UnitDescription::ModuleKind::ztqAnalog, loaded, getSlot());
 }
 
 juce::ValueTree ZTQAnalogSessionConfiguration::getDefaultTree() const

@@ -183,6 +183,35 @@ TEST_F (FailureEndToEnd, OnlyAnInputThatTakesNoGainIsKeptAtItsSetting)
     EXPECT_EQ (failed.exitStatus, 1);
 }
 
+// The whole file passes its check, then the unit fails a write on the way: the load
+// stops at that step and says which one, what it wrote before stays, and nothing after
+// it is written.
+TEST_F (FailureEndToEnd, AUnitFaultDuringTheLoadKeepsTheEarlierWrites)
+{
+    constexpr uint8_t inputGain = 130, clockSource = 139, comboSlot2 = 131, auxRegister = 3;
+    ASSERT_EQ (run ({"c", "--variable-dc-mv=600"}).exitStatus, 0);
+    ASSERT_EQ (run ({"mic", "--input=1", "--gain=40"}).exitStatus, 0);
+    ASSERT_EQ (run ({"config", "--save=saved"}).exitStatus, 0);
+    ASSERT_EQ (run ({"mic", "--input=1", "--gain=0"}).exitStatus, 0);
+    ASSERT_EQ (run ({"device", "--clock=usb"}).exitStatus, 0);
+    const auto clockBefore = emulator().getControlValue (1, unitEntity, clockSource, 0);
+
+    // The combination module's first write: its AUX output lines, after every input.
+    fail (moduleEntity, comboSlot2, auxRegister, setOnly);
+    emulator().clearRequestLog();
+    const auto load = run ({"config", "--load=saved"});
+    const auto lines = afterBanner (load);
+
+    EXPECT_EQ (load.exitStatus, 1);
+    ASSERT_FALSE (lines.empty());
+    EXPECT_EQ (lines.back(), "Unable to set AUX_OUTPUT");
+    EXPECT_NE (std::find (lines.begin(), lines.end(), "Set SLOT1:MIC1 gain to 40 dB"), lines.end());
+    EXPECT_EQ (emulator().getControlValue (1, unitEntity, inputGain, 0).at (0), 100) << "the gain written before the fault stays";
+    EXPECT_EQ (requestsTo (unitEntity, true), 12) << "every input's gain and constant current, nothing after the fault";
+    EXPECT_EQ (requestsTo (moduleEntity, true), 1) << "the failed write only";
+    EXPECT_EQ (emulator().getControlValue (1, unitEntity, clockSource, 0), clockBefore);
+}
+
 TEST_F (FailureEndToEnd, AStatusReportWithAGapEndsWithTheFailedRead)
 {
     useUnit ("ztq");

@@ -2,7 +2,11 @@
 // files, and files that must change nothing.
 #include "EndToEndFixture.h"
 
+#include "session/SessionText.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
 
 using velto::test::CliEndToEnd;
 
@@ -169,6 +173,112 @@ TEST_F (CliEndToEnd, RefusedFilesChangeNothing)
     EXPECT_NE (good.indexOf ("DC_CURRENT_RANGE=\"2\""), -1);
 }
 
+// The whole file is checked against the unit before the first write: a file refused
+// up front sends no request but the reads VeltoAPI's start makes and the few its check
+// needs (the gain a fixed input holds, a module value the file leaves open).
+TEST_F (CliEndToEnd, ARefusedLoadSendsNothingButTheReadsOfItsCheck)
+{
+    using Edit = std::function<void (juce::ValueTree&)>;
+    const auto root = [] (const char* key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.setProperty (key, value, nullptr); }; };
+    const auto input = [] (int channel, const char* key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName ("Inputs").getChild (channel).setProperty (key, value, nullptr); }; };
+    const auto module = [] (int slot, const char* key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName ("Modules").getChild (slot).setProperty (key, value, nullptr); }; };
+    const auto fsync = [] (const char* key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName ("Modules").getChild (0).getChildWithName ("FsyncFormatRegister").setProperty (key, value, nullptr); }; };
+    const auto without = [] (int slot, const char* key, const char* groupOrEmpty) -> Edit
+    {
+        return [=] (juce::ValueTree& t)
+        {
+            auto tree = t.getChildWithName ("Modules").getChild (slot);
+            (juce::String (groupOrEmpty).isEmpty() ? tree : tree.getChildWithName (groupOrEmpty)).removeProperty (key, nullptr);
+        };
+    };
+    const auto both = [] (Edit first, Edit second) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { first (t); second (t); }; };
+
+    struct Case
+    {
+        std::string profile, savedOn;
+        Edit edit;
+        std::string error;              // after "Invalid setting in '<path>': ", or the whole text
+        std::vector<std::string> reads; // beyond VeltoAPI's start
+    };
+
+    // The gains the combination module's inputs hold; its range (register 6); the TDM module's registers.
+    const std::vector<std::string> fixedGains{"GET 161/130/4", "GET 161/130/5", "GET 161/130/6", "GET 161/130/7"};
+    auto withRangeRead = fixedGains;
+    withRangeRead.push_back ("GET 164/131/6");
+
+    const Case cases[] = {
+        // The default unit: analog module in slot 1, combination module in slot 2 (no TDM module).
+        {"default", "default", root ("ClockSource", "4"), "Invalid ClockSource: '4'", {}},
+        {"default", "default", root ("ClockSource", "3"), "Invalid ClockSource: '3'", {}},
+        {"default", "default", root ("WASAPIEnabled", "perhaps"), "Invalid WASAPIEnabled: 'perhaps'", {}},
+        {"default", "default", input (0, "MicGain", "31"), "Invalid MicGain of input 1: '31'", {}},
+        {"default", "default", input (4, "MicGain", "10"), "Invalid MicGain of input 5: '10'", {fixedGains[0]}},
+        {"default", "default", module (1, "TARGET_MILLIVOLTS", "inf"), "Invalid TARGET_MILLIVOLTS of the module in slot 2: 'inf'", fixedGains},
+        {"default", "default", both (without (1, "DC_CURRENT_RANGE", ""), module (1, "OVER_CURRENT_THRESHOLD_AMPERES", "1")), "Invalid OVER_CURRENT_THRESHOLD_AMPERES of the module in slot 2: Overcurrent threshold of 1.00 A is too high; maximum DC current measurement is 255 mA.", withRangeRead},
+
+        // A file for other modules: its inputs are not written before the load stops.
+        {"tdm", "default", {}, "This QVM does not have a C module in slot 2", {}},
+        {"tdm", "tdm", both (without (0, "BitsPerFrame", "ControlRegister"), fsync ("WIDTH", "256")), "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame", {"GET 164/3/1", "GET 164/3/2"}},
+        {"ztq", "ztq", root ("ClockSource", "2"), "Invalid ClockSource: '2'", {}},
+    };
+
+    const auto requests = [this]
+    {
+        std::vector<std::string> lines;
+
+        for (const auto& r : emulator().requestLog())
+            lines.push_back (std::string (r.isSet ? "SET " : "GET ") + std::to_string (r.entity) + "/" + std::to_string (r.selector) + "/" + std::to_string (r.channel));
+
+        return lines;
+    };
+
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.profile + ": " + c.error);
+        const auto name = "refused" + std::to_string (++number);
+
+        useUnit (c.savedOn);
+        veltocli ({"c", "--variable-dc-mv=600"}); // a fresh module's 0 mV may not be loaded
+        ASSERT_EQ (lastLine ({"config", "--save=" + name}), "Wrote QVM configuration to '" + workPath (name + ".qvmsession") + "'");
+
+        if (c.edit)
+        {
+            auto tree = velto::session::readFile (juce::File (workPath (name + ".qvmsession")));
+            c.edit (tree);
+            ASSERT_TRUE (velto::session::writeFile (juce::File (workPath (name + ".qvmsession")), tree));
+        }
+
+        // What a run that reads no session sends: VeltoAPI's start.
+        useUnit (c.profile);
+        emulator().clearRequestLog();
+        ASSERT_EQ (lastLine ({"config", "--load=" + fixture ("missing.qvmsession")}).rfind ("File '", 0), 0u);
+        auto expected = requests();
+        expected.insert (expected.end(), c.reads.begin(), c.reads.end());
+
+        emulator().clearRequestLog();
+        const auto error = lastLine ({"config", "--load=" + name});
+
+        if (c.error.rfind ("This QVM", 0) == 0)
+            EXPECT_EQ (error, c.error);
+        else
+            EXPECT_EQ (error, "Invalid setting in '" + workPath (name + ".qvmsession") + "': " + c.error);
+
+        EXPECT_EQ (requests(), expected);
+    }
+}
+
 TEST_F (CliEndToEnd, SaveReplacesAFileOnlyWhenTheNewOneIsComplete)
 {
     // A file in the way is replaced whole, and no temporary file is left beside it.
@@ -198,10 +308,12 @@ TEST_F (CliEndToEnd, ConfigCommandTexts)
     EXPECT_EQ (both[both.size() - 2], "Set clock to internal");
     EXPECT_EQ (both.back(), "Wrote QVM configuration to '" + workPath ("b.qvmsession") + "'");
 
-    // A module where the file has another: the inputs are applied, then the load stops.
+    // A module where the file has another: the file is refused before anything is written.
     useUnit ("tdm");
+    emulator().clearRequestLog();
     const auto lines = veltocli ({"config", "--load=out"});
     EXPECT_EQ (lines.back(), "This QVM does not have a C module in slot 2");
+    EXPECT_EQ (countWrites(), 0);
 }
 
 #endif

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 using velto::cli::MicVerb;
@@ -21,17 +22,34 @@ juce::String readFixture (const char* name)
     return juce::File (VELTO_SESSION_FIXTURES).getChildFile (name).loadFileAsString();
 }
 
-/** A QVM unit whose modules hold range 0 and 256 bits per frame; counts what was asked. */
+/** A QVM unit with 16 inputs, the module kinds the file's subtrees need in their slots
+    (unless told otherwise), range 0 and 256 bits per frame; counts what was asked.
+*/
 struct FakeUnit
 {
+    using Kind = SessionReader::ModuleKind;
+
     bool ztq = false;
     int currentRange = 0, bitsPerFrame = 256;
     int rangeReads = 0, frameReads = 0;
     int firstControlledInput = 0; // inputs below it have neither gain nor constant-current control
+    std::optional<std::vector<Kind>> modules;
 
-    SessionReader::UnitFacts facts()
+    SessionReader::UnitFacts facts (const juce::ValueTree& session)
     {
         SessionReader::UnitFacts f;
+        auto& unit = f.unit;
+        unit.clockSources = {1, 2, 3, 4};
+
+        for (int channel = 0; channel < 16; ++channel)
+        {
+            velto::session::UnitDescription::Input input;
+            input.hasGainControl = input.hasConstantCurrentControl = channel >= firstControlledInput;
+            input.gainCodes = ztq ? std::vector<int>{1, 3, 10, 31, 100} : std::vector<int>{1, 10, 100};
+            unit.inputs.push_back (input);
+        }
+
+        unit.modules = modules.value_or (kindsIn (session));
 
         if (ztq)
             f.gainCodeToValue = [] (int code)
@@ -40,13 +58,27 @@ struct FakeUnit
             f.gainCodeToValue = [] (int code)
             { return MicVerb::qvmGainCodeToDecibels (code) >= 0 ? code : -1; };
 
-        f.hasGainControl = f.hasConstantCurrentControl = [this] (int channel)
-        { return channel >= firstControlledInput; };
-        f.readCurrentRange = [this] (int, int& value)
+        unit.readCurrentRange = [this] (int, int& value)
         { ++rangeReads; value = currentRange; return juce::Result::ok(); };
-        f.readBitsPerFrame = [this] (int, int& value)
+        unit.readBitsPerFrame = [this] (int, int& value)
         { ++frameReads; value = bitsPerFrame; return juce::Result::ok(); };
         return f;
+    }
+
+    static std::vector<Kind> kindsIn (const juce::ValueTree& session)
+    {
+        std::vector<Kind> kinds{Kind::none, Kind::none};
+        const auto modules = session.getChildWithName ("Modules");
+
+        for (int slot = 0; slot < juce::jmin (2, modules.getNumChildren()); ++slot)
+        {
+            const auto type = modules.getChild (slot).getType().toString();
+            kinds[(size_t) slot] = type == "TDM" ? Kind::tdm : type == "ComboModule"   ? Kind::combination
+                                                           : type == "HeadphoneModule" ? Kind::headphone
+                                                                                       : Kind::none;
+        }
+
+        return kinds;
     }
 };
 
@@ -62,7 +94,7 @@ juce::Result planText (const juce::String& text, FakeUnit& unit, std::vector<Ste
     if (!tree.isValid())
         return juce::Result::fail ("not parsed");
 
-    return SessionReader::plan (tree, unit.facts(), steps);
+    return SessionReader::plan (tree, unit.facts (tree), steps);
 }
 
 juce::StringArray keysOf (const std::vector<Step>& steps, Step::Kind kind)
@@ -174,11 +206,11 @@ TEST (SessionReader, PlansAControlPanelFileByPosition)
 
     // The control panel's Module child holds slot 0's place; the combination module is slot 1,
     // its rows in table order (range before threshold, voltage before the switch).
-    const auto require = std::find_if (steps.begin(), steps.end(), [] (const Step& s)
-                                       { return s.kind == Step::Kind::requireModule; });
-    ASSERT_NE (require, steps.end());
-    EXPECT_EQ (require->moduleKind, SessionReader::ModuleKind::combination);
-    EXPECT_EQ (require->index, 1);
+    const auto module = std::find_if (steps.begin(), steps.end(), [] (const Step& s)
+                                      { return s.kind == Step::Kind::moduleInt; });
+    ASSERT_NE (module, steps.end());
+    EXPECT_EQ (module->moduleKind, SessionReader::ModuleKind::combination);
+    EXPECT_EQ (module->index, 1);
     EXPECT_EQ (keysOf (steps, Step::Kind::moduleInt).joinIntoString (","),
                "AUX_OUTPUT=60,DC5V_POWER_ENABLED=1,DC_CURRENT_RANGE=1,TARGET_MILLIVOLTS=1200,VARIABLE_DC_POWER_ENABLED=1");
     EXPECT_EQ (keysOf (steps, Step::Kind::moduleDouble).joinIntoString (","), "OVER_CURRENT_THRESHOLD_AMPERES=0.001");
@@ -266,7 +298,63 @@ TEST (SessionReader, RefusesValuesTheUnitCannotTakeBeforePlanningAnything)
     std::vector<Step> steps;
     auto root = velto::session::parse (session ({}));
     root.setProperty ("ClockSource", "7", nullptr);
-    EXPECT_EQ (SessionReader::plan (root, unit.facts(), steps).getErrorMessage(), "Invalid ClockSource: '7'");
+    EXPECT_EQ (SessionReader::plan (root, unit.facts (root), steps).getErrorMessage(), "Invalid ClockSource: '7'");
+}
+
+// What the unit offers decides before anything is planned: the modules a file's subtrees
+// need, the clock sources, an input's fixed gain, and a module value that cannot be read.
+TEST (SessionReader, RefusesAFileForAnotherUnitBeforePlanningAnything)
+{
+    using Kind = SessionReader::ModuleKind;
+    using Refusal = SessionReader::Refusal;
+
+    struct Case
+    {
+        const char* body;
+        std::vector<Kind> modules;
+        const char* error; // empty: planned
+        Refusal refusal;
+    };
+
+    const Case cases[] = {
+        {"<Inputs><Input MicGain=\"10\"/></Inputs><Modules><AnalogModule/><ComboModule/></Modules>", {Kind::none, Kind::tdm}, "This QVM does not have a C module in slot 2", Refusal::missingModule},
+        {"<Modules><HeadphoneModule/></Modules>", {Kind::combination, Kind::none}, "This QVM does not have an H module in slot 1", Refusal::missingModule},
+        {"<Modules><Module/><Module/><TDM/></Modules>", {Kind::tdm, Kind::tdm}, "This QVM does not have a T module in slot 3", Refusal::missingModule},
+        {"<Inputs><Input MicGain=\"10\"/></Inputs><Modules><ZTQAnalogModule/><Module/></Modules>", {Kind::none, Kind::none}, "", Refusal::none},
+        {"<Inputs><Input/><Input MicGain=\"10\"/></Inputs>", {}, "Invalid MicGain of input 2: '10'", Refusal::value}, // its gain is fixed at 1
+        {"<Inputs><Input/><Input MicGain=\"1.0\"/></Inputs>", {}, "", Refusal::none},
+        {"<Modules><ComboModule OVER_CURRENT_THRESHOLD_AMPERES=\"0.0001\"/></Modules>", {Kind::combination}, "Module not answering", Refusal::unitRead},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.body);
+        FakeUnit unit;
+        unit.modules = c.modules;
+        const auto tree = velto::session::parse (session (c.body));
+        auto facts = unit.facts (tree);
+        facts.unit.inputs[1].gainCodes.clear();
+        facts.unit.readFixedGainCode = [] (int, int& code)
+        { code = 1; return juce::Result::ok(); };
+        facts.unit.readCurrentRange = [] (int, int&)
+        { return juce::Result::fail ("Module not answering"); };
+
+        std::vector<Step> steps{Step{Step::Kind::clockSource}};
+        auto refusal = Refusal::value;
+        const auto result = SessionReader::plan (tree, facts, steps, &refusal);
+        EXPECT_EQ (result.getErrorMessage(), c.error);
+        EXPECT_EQ (refusal, c.refusal);
+        EXPECT_EQ (steps.empty(), result.failed());
+    }
+
+    // A clock source the unit does not offer (the TDM clock of a slot without a TDM module).
+    FakeUnit unit;
+    auto root = velto::session::parse (session ({}));
+    root.setProperty ("ClockSource", "3", nullptr);
+    auto facts = unit.facts (root);
+    facts.unit.clockSources = {1, 2};
+    std::vector<Step> steps;
+    EXPECT_EQ (SessionReader::plan (root, facts, steps).getErrorMessage(), "Invalid ClockSource: '3'");
 }
 
 TEST (SessionReader, EveryCheckedValueIsTakenUpToItsBoundsAndRefusedPastThem)
@@ -393,7 +481,7 @@ TEST (SessionReader, HeadphoneSelectionIsLimitedAsTheControlPanelDoes)
         FakeUnit unit;
         std::vector<Step> steps;
         ASSERT_TRUE (planText (session (juce::String ("<Modules><HeadphoneModule HeadphoneImpedanceSelect=\"") + text + "\"/></Modules>"), unit, steps).wasOk());
-        ASSERT_EQ (steps.size(), 2u);
-        EXPECT_EQ (steps[1].intValue, expected) << text;
+        ASSERT_EQ (steps.size(), 1u);
+        EXPECT_EQ (steps[0].intValue, expected) << text;
     }
 }

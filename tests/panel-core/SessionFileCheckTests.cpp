@@ -219,8 +219,12 @@ TEST (SessionFileChecks, AFileWithAValueTheUnitCannotTakeIsRefusedWhole)
             continue;
         }
 
-        EXPECT_EQ (result.getErrorMessage(), c.refusal);
-        EXPECT_TRUE (log.contains (c.refusal));
+        // The kind of refusal, then the value it is about.
+        const auto lines = juce::StringArray::fromLines (result.getErrorMessage());
+        ASSERT_EQ (lines.size(), 2) << result.getErrorMessage();
+        EXPECT_EQ (lines[0], c.refusal);
+        EXPECT_TRUE (lines[1].startsWith ("Invalid ")) << lines[1];
+        EXPECT_TRUE (log.contains (c.refusal + ": " + lines[1]));
         EXPECT_FALSE (log.contains ("load OK"));
         EXPECT_EQ (s.requests(), Strings());
         EXPECT_TRUE (s.session->getTree().isEquivalentTo (before)) << "nothing is half applied";
@@ -272,7 +276,7 @@ TEST (SessionFileChecks, SaveAfterARefusedLoadWritesThePreviousFile)
     const auto refusedBytes = bytesOf (h);
 
     s.session->setMicGain (s.session->findInputChannel (0), 100.0f);
-    EXPECT_EQ (s.document().loadFrom (h, false, false).getErrorMessage(), "ASIO buffer size out of range");
+    EXPECT_EQ (s.document().loadFrom (h, false, false).getErrorMessage(), "ASIO buffer size out of range\nInvalid ASIOBufferSize: '99999'");
     EXPECT_EQ (s.document().save (false, false), juce::FileBasedDocument::savedOk);
 
     EXPECT_EQ (bytesOf (h), refusedBytes);

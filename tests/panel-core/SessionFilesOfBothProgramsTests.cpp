@@ -173,4 +173,101 @@ TEST (SessionFilesOfBothPrograms, BothLoadersReadEveryValueTextAlike)
     }
 }
 
+// A file with a value the unit cannot take is refused by both programs for the same
+// value, in the same words: the panel's box says what kind of refusal it is and then
+// names the key, the input or slot and the value, as VeltoCLI's refusal does. Neither
+// program sends anything.
+TEST (SessionFilesOfBothPrograms, ARefusalNamesTheValueAlikeInBothPrograms)
+{
+    using Edit = std::function<void (juce::ValueTree&)>;
+    const auto root = [] (const juce::Identifier& key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.setProperty (key, value, nullptr); }; };
+    const auto input = [] (int channel, const juce::Identifier& key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName (ids.Inputs).getChild (channel).setProperty (key, value, nullptr); }; };
+    const auto module = [] (int slot, const juce::Identifier& key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName (ids.Modules).getChild (slot).setProperty (key, value, nullptr); }; };
+    const auto tdm = [] (const juce::Identifier& child, const juce::Identifier& key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName (ids.Modules).getChild (0).getChildWithName (child).setProperty (key, value, nullptr); }; };
+    const auto ztq = [] (const juce::Identifier& key, const char* value) -> Edit
+    { return [=] (juce::ValueTree& t)
+      { t.getChildWithName (ids.VeltoZTQ).setProperty (key, value, nullptr); }; };
+
+    struct Case
+    {
+        std::string profile;
+        Edit edit;
+        juce::String headline, detail;
+    };
+
+    const juce::String invalid ("Invalid file format"), clock ("Invalid file format - unsupported clock source");
+
+    const Case cases[] = {
+        // A QVM unit: analog module in slot 1, combination module (inputs 5 to 8, gain fixed at 1) in slot 2.
+        {"default", module (1, ids.TARGET_MILLIVOLTS, "inf"), invalid, "Invalid TARGET_MILLIVOLTS of the module in slot 2: 'inf'"},
+        {"default", module (1, ids.TARGET_MILLIVOLTS, "9000"), invalid, "Invalid TARGET_MILLIVOLTS of the module in slot 2: Variable DC power supply voltage out of range: 9000 mV"},
+        {"default", module (1, ids.AUX_OUTPUT, "256"), invalid, "Invalid AUX_OUTPUT of the module in slot 2: Invalid value 256"},
+        {"default", module (1, ids.DC_CURRENT_RANGE, "4"), invalid, "Invalid DC_CURRENT_RANGE of the module in slot 2: Unknown current range"},
+        {"default", input (0, ids.MicGain, "1000"), invalid, "Invalid MicGain of input 1: '1000'"},
+        {"default", input (4, ids.MicGain, "10"), invalid, "Invalid MicGain of input 5: '10'"},
+        {"default", input (3, ids.ConstantCurrent, "maybe"), invalid, "Invalid ConstantCurrent of input 4: 'maybe'"},
+        {"default", root (ids.WASAPIEnabled, "perhaps"), invalid, "Invalid WASAPIEnabled: 'perhaps'"},
+        {"default", root (ids.ClockSource, "4"), clock, "Invalid ClockSource: '4'"}, // the TDM clock of slot 2, which has no TDM module
+        {"default", root (ids.ClockSource, "x"), clock, "Invalid ClockSource: 'x'"},
+
+        // A TDM module in slot 1.
+        {"tdm", tdm (ids.ControlRegister, ids.BitsPerFrame, "63"), invalid, "Invalid BitsPerFrame of the module in slot 1: Invalid bits per frame: 63"},
+        {"tdm", tdm (ids.FsyncFormatRegister, ids.WIDTH, "256"), invalid, "Invalid WIDTH of the module in slot 1: FSYNC width must be less than the number of bits per frame"},
+        {"tdm", tdm (ids.ControlRegister, ids.InputShiftBits, "0"), invalid, "Invalid InputShiftBits of the module in slot 1: Invalid value for audio data shift: 0"},
+
+        // A headphone module in slot 2; a ZTQ unit.
+        {"headphone", module (1, ids.HeadphoneImpedanceSelect, "left"), invalid, "Invalid HeadphoneImpedanceSelect of the module in slot 2: 'left'"},
+        {"ztq", input (0, ids.MicGain, "2"), invalid, "Invalid MicGain of input 1: '2'"},
+        {"ztq", input (1, ids.DCCoupling, "x"), invalid, "Invalid DCCoupling of input 2: 'x'"},
+        {"ztq", ztq (ids.DigitalIOMode, "2"), invalid, "Invalid DigitalIOMode: '2'"},
+        {"ztq", module (0, ids.AUX_OUTPUT, "-1"), invalid, "Invalid AUX_OUTPUT of the module in slot 1: '-1'"},
+        {"ztq", root (ids.ClockSource, "3"), clock, "Invalid ClockSource: '3'"},
+    };
+
+    std::unique_ptr<EmulatedSession> made;
+    std::string madeProfile;
+    int number = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.profile + ": " + c.detail.toStdString());
+
+        if (made == nullptr || madeProfile != c.profile)
+        {
+            made.reset();
+            made = std::make_unique<EmulatedSession> (std::vector<std::string>{c.profile});
+            madeProfile = c.profile;
+            made->session->refresh();
+        }
+
+        auto& s = *made;
+        const auto saved = fileIn (s, "saved.qvmsession");
+
+        if (!saved.existsAsFile())
+        {
+            ASSERT_EQ (s.document().saveAs (saved, false, false, false), juce::FileBasedDocument::savedOk);
+        }
+
+        const auto name = "refused" + juce::String (++number);
+        const auto file = edited (s, saved, name + ".qvmsession", c.edit);
+        s.emulator().clearRequestLog();
+
+        const auto lines = juce::StringArray::fromLines (s.document().loadFrom (file, false, false).getErrorMessage());
+        EXPECT_EQ (lines, juce::StringArray (c.headline, c.detail));
+
+        const auto outcome = veltocli (s, {"config", "--load=" + name.toStdString()});
+        EXPECT_EQ (outcome.exitStatus, 1);
+        EXPECT_EQ (outcome.lines().back(), "Invalid setting in '" + file.getFullPathName().toStdString() + "': " + c.detail.toStdString());
+        EXPECT_EQ (s.requests(), std::vector<std::string>()) << "neither program sends anything";
+    }
+}
+
 #endif

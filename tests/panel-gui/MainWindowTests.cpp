@@ -117,15 +117,15 @@ TEST (MainWindow, AFailedLoadIsReportedInOneBox)
 
     struct Case
     {
-        juce::String text, picture;
+        juce::String text, detail, picture;
         juce::File file;
         std::function<void()> prepare;
         juce::String title; // the unit took part of a file whose write failed on the way
     };
 
     const Case cases[] = {
-        {"Invalid file format - unsupported clock source", "refused", refused, [] {}, "bench - Velto QVM-AC"},
-        {"Error setting CCP 1: Injected failure", "unit-failure", bench, [&shell]
+        {"Invalid file format - unsupported clock source", "Invalid ClockSource: '91'", "refused", refused, [] {}, "bench - Velto QVM-AC"},
+        {"Error setting CCP 1: Injected failure", {}, "unit-failure", bench, [&shell]
          { shell.emulator().injectFault ({0, 161, 131, 1, 2, 1}); },
          "bench* - Velto QVM-AC"},
     };
@@ -143,6 +143,7 @@ TEST (MainWindow, AFailedLoadIsReportedInOneBox)
 
         EXPECT_EQ (modalBoxes(), 1);
         ASSERT_TRUE (velto::test::boxSays (c.text));
+        EXPECT_TRUE (c.detail.isEmpty() || velto::test::boxSays (c.text + "\n" + c.detail)) << "the refused value, on the line after the refusal";
         EXPECT_TRUE (velto::test::boxSays (c.file.getFullPathName()));
         velto::test::writeSnapshot (*velto::test::currentBox(), "session/failed-load-" + c.picture + ".png");
         EXPECT_TRUE (velto::test::answerShownBox ("OK"));
