@@ -239,8 +239,10 @@ namespace
             const auto shiftBits = [] (int bits, const juce::String& text)
             { return Checks::checkShiftBits (bits, text); };
 
-            for (const auto& result : {rule (control, k.BitsPerWord, [frame] (int bits, const juce::String& text)
-                                             { return Checks::checkBitsPerWord (bits, frame, text); }),
+            const auto bitsPerWord = [frame] (int bits, const juce::String& text)
+            { return Checks::checkBitsPerWord (bits, frame, text); };
+
+            for (const auto& result : {rule (control, k.BitsPerWord, bitsPerWord),
                                        rule (control, k.OutputShiftBits, shiftBits),
                                        rule (control, k.InputShiftBits, shiftBits),
                                        rule (fsync, k.WIDTH, [frame] (int width, const juce::String&)
