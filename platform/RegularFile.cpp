@@ -30,83 +30,87 @@ namespace
     }
 } // namespace
 
-bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error, bool* tooLarge)
+RegularFileRead readRegularFile (const std::string& path, size_t maxBytes)
 {
-    content.clear();
+    RegularFileRead read;
 
-    if (tooLarge != nullptr)
-        *tooLarge = false;
+    // errno goes into the result where the call failed: later calls may change it.
+    const auto failWith = [&read] (int systemError, std::string text)
+    {
+        read.content.clear();
+        read.systemError = systemError;
+        read.error = systemError != 0 ? std::strerror (systemError) : std::move (text);
+        return read;
+    };
 
     const Descriptor file{::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
 
     if (file.fd < 0)
     {
-        error = std::strerror (errno);
-        return false;
+        const int openError = errno;
+        struct stat info = {};
+
+        if (::stat (path.c_str(), &info) == 0 && !S_ISREG (info.st_mode))
+            return failWith (0, "not a regular file");
+
+        return failWith (openError, {});
     }
 
     struct stat info = {};
 
     if (::fstat (file.fd, &info) != 0)
-    {
-        error = std::strerror (errno);
-        return false;
-    }
+        return failWith (errno, {});
 
     if (!S_ISREG (info.st_mode))
-    {
-        error = "not a regular file";
-        return false;
-    }
+        return failWith (0, "not a regular file");
 
     if (info.st_size < 0 || (unsigned long long) info.st_size > maxBytes)
     {
-        error = tooLargeText (maxBytes);
-
-        if (tooLarge != nullptr)
-            *tooLarge = true;
-
-        return false;
+        read.tooLarge = true;
+        return failWith (0, tooLargeText (maxBytes));
     }
 
-    content.reserve ((size_t) info.st_size);
+    read.content.reserve ((size_t) info.st_size);
     char buffer[16384];
 
     // The size may change after the check: never read more than one byte past the limit.
-    while (content.size() <= maxBytes)
+    while (read.content.size() <= maxBytes)
     {
-        const auto wanted = std::min (sizeof (buffer), maxBytes + 1 - content.size());
+        const auto wanted = std::min (sizeof (buffer), maxBytes + 1 - read.content.size());
         const auto n = ::read (file.fd, buffer, wanted);
 
         if (n < 0 && errno == EINTR)
             continue;
 
         if (n < 0)
-        {
-            error = std::strerror (errno);
-            content.clear();
-            return false;
-        }
+            return failWith (errno, {});
 
         if (n == 0)
             break;
 
-        content.append (buffer, size_t (n));
+        read.content.append (buffer, size_t (n));
     }
 
-    if (content.size() > maxBytes)
+    if (read.content.size() > maxBytes)
     {
-        error = tooLargeText (maxBytes);
-        content.clear();
-
-        if (tooLarge != nullptr)
-            *tooLarge = true;
-
-        return false;
+        read.tooLarge = true;
+        return failWith (0, tooLargeText (maxBytes));
     }
 
-    error.clear();
-    return true;
+    read.ok = true;
+    return read;
+}
+
+bool readRegularFile (const std::string& path, size_t maxBytes, std::string& content, std::string& error, bool* tooLarge)
+{
+    auto read = readRegularFile (path, maxBytes);
+    content = std::move (read.content);
+    error = std::move (read.error);
+
+    if (tooLarge != nullptr)
+        *tooLarge = read.tooLarge;
+
+    return read.ok;
 }
 
 bool canCreateFileIn (const std::string& folder, std::string& error)

@@ -4,6 +4,8 @@
 #include "TreeValues.h"
 #include "VeltoVersion.h"
 
+#include "platform/KernelRelease.h"
+
 DiagnosticLogger::DiagnosticLogger (juce::ValueTree settingsTree, WallClock clockToUse)
     : forwarder (ForwardingLogger::install()),
       settings (std::move (settingsTree)),
@@ -107,10 +109,14 @@ juce::String DiagnosticLogger::createLogFileName (juce::Time startTime)
 juce::String DiagnosticLogger::createHeader()
 {
     return juce::String ("QVM Control Panel version ") + getVeltoVersionString() + "\r\n"
-           + getOperatingSystemName (juce::SystemStats::getOperatingSystemType());
+           + getOperatingSystemName (juce::SystemStats::getOperatingSystemType(),
+                                     juce::SystemStats::getOperatingSystemName(),
+                                     juce::String (velto::getKernelRelease()));
 }
 
-juce::String DiagnosticLogger::getOperatingSystemName (juce::SystemStats::OperatingSystemType type)
+juce::String DiagnosticLogger::getOperatingSystemName (juce::SystemStats::OperatingSystemType type,
+                                                       const juce::String& systemName,
+                                                       const juce::String& kernelRelease)
 {
     using OS = juce::SystemStats::OperatingSystemType;
 
@@ -133,8 +139,13 @@ juce::String DiagnosticLogger::getOperatingSystemName (juce::SystemStats::Operat
         case OS::Windows11:
             return "Windows 11";
         default:
-            return "Unknown OS";
+            break;
     }
+
+    // The framework names other systems without their version ("Linux"): the kernel's
+    // release tells which one a log came from.
+    const auto named = (systemName.trim() + " " + kernelRelease.trim()).trim();
+    return named.isNotEmpty() ? named : "Unknown OS";
 }
 
 //==============================================================================

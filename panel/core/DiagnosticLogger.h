@@ -68,10 +68,13 @@ public:
     /** The text the file starts with: program version and operating system. */
     static juce::String createHeader();
 
-    /** The operating system's name as the log header gives it ("Unknown OS" for
-        anything but the Windows versions it names).
+    /** The operating system's name as the log header gives it: a Windows version by
+        its own name, any other system by the framework's name for it followed by the
+        kernel's release ("Linux 6.1.0-18-amd64"); "Unknown OS" when both are empty.
     */
-    static juce::String getOperatingSystemName (juce::SystemStats::OperatingSystemType type);
+    static juce::String getOperatingSystemName (juce::SystemStats::OperatingSystemType type,
+                                                const juce::String& systemName,
+                                                const juce::String& kernelRelease);
 
     //==============================================================================
     /**

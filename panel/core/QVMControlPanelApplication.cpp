@@ -5,6 +5,7 @@
 #include "IdentifierTable.h"
 #include "InterProcessBroadcasts.h"
 #include "QuitRequest.h"
+#include "StartHandOver.h"
 #include "TerminationSignal.h"
 #include "TreeValues.h"
 #include "ui/MainWindow.h"
@@ -38,13 +39,19 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
 {
     // Before anything logs: no line reaches the terminal the program was started from.
     ForwardingLogger::install();
-    instanceLock = std::make_unique<velto::InstanceLock> (instanceLockName);
 
-    if (!instanceLock->isHeld() && instanceLock->getError().empty())
+    // A quit start ends here, before it reaches for the display: it never runs as a copy.
+    const auto handOverText = getApplicationName() + "/" + commandLine;
+    auto start = StartHandOver::settle (instanceLockName, handOverText, isQuitRequest (handOverText, getApplicationName()));
+
+    if (start.outcome != StartHandOver::Outcome::run)
     {
-        handOverToRunningInstance (commandLine);
+        setApplicationReturnValue (0);
+        quit();
         return;
     }
+
+    instanceLock = std::move (start.lock);
 
     if (!instanceLock->isHeld())
         juce::Logger::writeToLog ("Single-instance lock unavailable, starting anyway: " + juce::String (instanceLock->getError()));
@@ -60,8 +67,8 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    // Opened at once, so a second start finds someone to hand over to; texts wait in
-    // the socket until the message loop runs.
+    // Opened at once, so a start waiting to hand over finds someone; texts wait in the
+    // socket until the message loop runs.
     broadcasts = std::make_unique<InterProcessBroadcasts>();
     broadcasts->addListener (this);
     terminationSignal = std::make_unique<TerminationSignal> ([this]
@@ -77,19 +84,6 @@ void QVMControlPanelApplication::initialise (const juce::String& commandLine)
 
     if (mainWindow == nullptr)
         showMainWindow();
-}
-
-void QVMControlPanelApplication::handOverToRunningInstance (const juce::String& commandLine)
-{
-    const auto text = getApplicationName() + "/" + commandLine;
-
-    // The running instance opens its receiver right after taking the lock; a start in
-    // that moment tries again for a little while.
-    for (int attempt = 0; attempt < 40 && InterProcessBroadcasts::send (text) == 0; ++attempt)
-        juce::Thread::sleep (50);
-
-    setApplicationReturnValue (0);
-    quit();
 }
 
 void QVMControlPanelApplication::shutdown()

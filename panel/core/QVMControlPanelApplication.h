@@ -24,11 +24,13 @@ class InstanceLock;
     It keeps the program to one instance per user: the first start takes the lock
     "VeltoControlPanel" in the user's runtime folder; a second start sends
     "Velto Control Panel/" and its command line on the broadcast bus, ends with exit
-    code 0 and builds nothing. The running instance hears that as another start (it
-    shows its main window and checks the firmware again), or, when an argument is
-    "quit", "exit" or "shutdown", as a request to end without offering to save
-    (isQuitRequest()). A first start without a connection to the display says so on
-    stderr and ends with exit code 1.
+    code 0 and builds nothing (StartHandOver). The running instance hears that as
+    another start (it shows its main window and checks the firmware again), or, when an
+    argument is "quit", "exit" or "shutdown", as a request to end without offering to
+    save (isQuitRequest()). A start with such an argument never runs itself: with no
+    copy to hand it to, it ends at once with exit code 0, without touching the display.
+    A first start without a connection to the display says so on stderr and ends with
+    exit code 1.
 
     initialise() creates the Controller and wires the unit list, the Session, the
     Commander and the Controller in a fixed order; the application owns the main
@@ -101,7 +103,6 @@ private:
     */
     void actionListenerCallback (const juce::String& message) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void handOverToRunningInstance (const juce::String& commandLine);
     /** Ends the program, but never under a running firmware task: the quit then waits
         until the task has ended (TaskQueue::whenQuitMayProceed()).
     */

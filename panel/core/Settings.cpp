@@ -51,6 +51,16 @@ std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text)
 {
     return velto::session::isSafeToParse (text) ? juce::parseXML (text) : nullptr;
 }
+
+constexpr juce::juce_wchar utf8ByteOrderMark = 0xfeff;
+
+// A file that will never read as it is, whatever is tried again: refused for its kind or
+// size, or closed to this user. Anything else may be a failure of the moment (a bad
+// sector, no descriptor or memory to spare) and must not cost the user the file.
+bool isLastingReadFailure (const velto::RegularFileRead& read)
+{
+    return read.systemError == 0 || read.systemError == EACCES || read.systemError == EPERM;
+}
 } // namespace
 
 //==============================================================================
@@ -58,8 +68,10 @@ Settings::Settings() : Settings (getDefaultFile())
 {
 }
 
-Settings::Settings (const juce::File& settingsFile)
+Settings::Settings (const juce::File& settingsFile, FileReader fileReader)
     : file (settingsFile),
+      reader (fileReader != nullptr ? std::move (fileReader) : FileReader ([] (const std::string& path, size_t maxBytes)
+                                                                           { return velto::readRegularFile (path, maxBytes); })),
       tree (getIdentifierTable().Settings)
 {
     load();
@@ -100,15 +112,34 @@ void Settings::load()
 
     // Not the framework's own read, which blocks for good on a named pipe and recurses
     // once per element level of whatever the file holds.
-    std::string content, whyNot;
+    const auto read = reader (file.getFullPathName().toStdString(), maximumFileBytes);
 
-    if (!velto::readRegularFile (file.getFullPathName().toStdString(), maximumFileBytes, content, whyNot))
-        return setAside (whyNot);
+    if (!read.ok)
+    {
+        if (read.systemError == ENOENT)
+            return; // gone since it was seen
 
-    if (content.empty())
+        if (isLastingReadFailure (read))
+            return setAside (read.error);
+
+        return keepForNow (read.error);
+    }
+
+    if (read.content.empty())
         return;
 
-    const auto document = parseBounded (juce::String::fromUTF8 (content.data(), (int) content.size()));
+    // An editor may have put a byte-order mark or blank lines before the declaration.
+    auto text = juce::String::fromUTF8 (read.content.data(), (int) read.content.size());
+
+    if (text.startsWithChar (utf8ByteOrderMark))
+        text = text.substring (1);
+
+    loadText (text.trimStart());
+}
+
+void Settings::loadText (juce::String text)
+{
+    const auto document = parseBounded (text);
 
     if (document == nullptr || !document->hasTagName (fileTag))
         return setAside ("not a settings file");
@@ -148,16 +179,26 @@ void Settings::setAside (const juce::String& reason)
     // read, and on a pipe or device, whose content is never touched.
     const auto aside = file.getSiblingFile (file.getFileNameWithoutExtension() + " unreadable.xml").getNonexistentSibling (true);
     const auto unreadable = "The settings file " + file.getFullPathName() + " is unreadable (" + reason + ").";
+    const auto from = file.getFullPathName(), to = aside.getFullPathName();
+    const int renameError = std::rename (from.toRawUTF8(), to.toRawUTF8()) == 0 ? 0 : errno; // before any other call may change it
 
-    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    if (renameError == 0)
     {
         startUpWarnings.add (unreadable + " It was moved to " + aside.getFileName() + "; the program starts with its default settings.");
         return;
     }
 
     mayWrite = false;
-    startUpWarnings.add (unreadable + " It could not be moved aside either (" + juce::String (std::strerror (errno))
+    startUpWarnings.add (unreadable + " It could not be moved aside either (" + juce::String (std::strerror (renameError))
                          + "), so it stays as it is: the program starts with its default settings and does not save them.");
+}
+
+void Settings::keepForNow (const juce::String& reason)
+{
+    storedValues.clear();
+    mayWrite = false;
+    startUpWarnings.add ("The settings file " + file.getFullPathName() + " could not be read now (" + reason
+                         + "). It stays as it is: the program starts with its default settings and does not save them this time.");
 }
 
 void Settings::checkFolderTakesFiles()
@@ -181,7 +222,7 @@ void Settings::save()
 
     if (!mayWrite)
     {
-        juce::Logger::writeToLog ("Settings not saved: " + file.getFullPathName() + " is unreadable and was left as it is");
+        juce::Logger::writeToLog ("Settings not saved: " + file.getFullPathName() + " could not be read and was left as it is");
         return;
     }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/RegularFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
 
 //==============================================================================
 /**
@@ -21,11 +25,15 @@
 
     The file is read as any file a user may have tampered with: only a regular file of
     at most a megabyte, opened without blocking, and parsed only when the XML parser
-    can take it (see velto::session::isSafeToParse). A file that cannot be read this
-    way is renamed aside ("VeltoQVMControlPanel unreadable.xml") before the defaults
-    apply; when even that fails it is never saved over. Either way, and when the folder
-    takes no new file, a start-up warning says so; the Controller shows them once its
-    task queue exists.
+    can take it (see velto::session::isSafeToParse); a byte-order mark and blank lines
+    before the XML declaration are passed over. A file that will never read this way
+    (not a regular file, too large, not well-formed, no settings tree in it, no
+    permission) is renamed aside ("VeltoQVMControlPanel unreadable.xml") before the
+    defaults apply; when even that fails it is never saved over. A read that fails only
+    for the moment (an input/output error, no descriptor or memory to spare) leaves the
+    file where it is, and this run never saves over it. Each of these, and a folder
+    that takes no new file, gives a start-up warning; the Controller shows them once
+    its task queue exists.
 
     Message thread only.
 */
@@ -38,8 +46,13 @@ public:
     /** Opens the settings file of the user (see getDefaultFile()). */
     Settings();
 
+    /** How the settings file is read: velto::readRegularFile(), or in tests one that
+        fails as a disk or a busy system may.
+    */
+    using FileReader = std::function<velto::RegularFileRead (const std::string& path, size_t maxBytes)>;
+
     /** Opens the given settings file; for tests. */
-    explicit Settings (const juce::File& file);
+    explicit Settings (const juce::File& file, FileReader reader = {});
 
     /** Saves, then closes the file. */
     ~Settings();
@@ -61,8 +74,9 @@ public:
     void save();
 
     /** What went wrong with the file at start-up, each a text for a warning box: an
-        unreadable file (moved aside, or kept and never saved over), a folder in which
-        no file can be made. Empty when all is well.
+        unreadable file (moved aside, or kept and never saved over), a file that could
+        not be read for the moment (kept and not saved over), a folder in which no file
+        can be made. Empty when all is well.
     */
     const juce::StringArray& getStartUpWarnings() const noexcept { return startUpWarnings; }
 
@@ -120,10 +134,13 @@ public:
 
 private:
     void load();
+    void loadText (juce::String text);
     void setAside (const juce::String& reason);
+    void keepForNow (const juce::String& reason);
     void checkFolderTakesFiles();
 
     juce::File file;
+    FileReader reader;
     juce::ValueTree tree;
     juce::StringPairArray storedValues{false};
     bool mayWrite = true;

@@ -69,5 +69,12 @@ FirmwareTask::Ptr QVMInterfaceModuleDFU::createTaskFromImage (QVMXUInterfaceWind
 
 void QVMInterfaceModuleDFU::revertToFactory (Completion onCompletion)
 {
-    queue (withTimings (new RevertThread (unitList, unitList.getSelectedUnit(), std::move (onCompletion))));
+    QVMXUInterfaceWindows::Ptr unit;
+    {
+        // As every firmware path: only the counted reference is taken under the list's lock.
+        const juce::ScopedLock scopedLock (unitList.getLock());
+        unit = unitList.getSelectedUnit();
+    }
+
+    queue (withTimings (new RevertThread (unitList, std::move (unit), std::move (onCompletion))));
 }

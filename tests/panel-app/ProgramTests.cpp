@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -128,6 +130,38 @@ protected:
     int started = 0;
 };
 
+/** Keeps every core busy while it exists, so programs start as slowly as on a loaded machine. */
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
+            threads.emplace_back ([this]
+                                  {
+                                      while (!stopping)
+                                          spin(); });
+    }
+
+    ~BusyCores()
+    {
+        stopping = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    static void spin()
+    {
+        volatile unsigned sum = 0;
+        for (unsigned i = 0; i < 100000; ++i)
+            sum = sum + i;
+    }
+
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> threads;
+};
+
 /** Units without module settings, so no background read runs (or fails) as a unit goes. */
 class ProgramWithPlainModules : public Program
 {
@@ -153,6 +187,65 @@ TEST_F (Program, SecondStartHandsOver)
 
     EXPECT_EQ (startAgain ({"quit"}).exitStatus, 0);
     EXPECT_EQ (first->waitForExit (30s), 0);
+}
+
+// "quit" with no copy running ends at once with 0, printing nothing and running nothing:
+// no settings saved, not even a connection to the display (where there is none it makes
+// no difference). A start right after runs as usual.
+TEST_F (Program, QuitWithNoCopyRunningEndsAtOnce)
+{
+    auto withoutDisplay = environment();
+    withoutDisplay["DISPLAY"] = ":65535";
+
+    for (const auto& [display, variables] : {std::pair{"the test's", environment()}, std::pair{"none", withoutDisplay}})
+    {
+        SCOPED_TRACE (std::string ("display: ") + display);
+        const auto quit = velto::test::runProcess (VELTO_PANEL_PROGRAM, {"quit"}, variables);
+        EXPECT_EQ (quit.exitStatus, 0);
+        EXPECT_EQ (quit.standardOutput + quit.standardError, "");
+    }
+
+    EXPECT_FALSE (settingsFile().exists()) << "the quit ran as the program";
+
+    auto panel = startWithWindow();
+    EXPECT_EQ (startAgain ({"quit"}).exitStatus, 0);
+    EXPECT_EQ (panel->waitForExit (30s), 0);
+}
+
+// A quit racing a start, with every core busy: whichever takes the lock first, the quit
+// ends with 0 and prints nothing, never running as the program. The start then either got
+// the quit and ends, or is the one program running, which the next quit ends.
+TEST_F (Program, QuitRacingAStartNeverRunsAsTheProgram)
+{
+    const BusyCores load;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const bool quitFirst : {true, false})
+        {
+            SCOPED_TRACE ("round " + std::to_string (round) + (quitFirst ? ", quit first" : ", start first"));
+            std::unique_ptr<ProgramProcess> quit, panel;
+
+            if (quitFirst)
+                quit = startInBackground ({"quit"});
+
+            panel = startInBackground();
+
+            if (!quitFirst)
+                quit = startInBackground ({"quit"});
+
+            ASSERT_EQ (quit->waitForExit (60s), 0) << "the quit still runs, as the program";
+            EXPECT_EQ (quit->readOutput(), "");
+
+            // The start has ended, or listens: its window shows only after its receiver is open.
+            const auto giveUpAt = std::chrono::steady_clock::now() + 60s;
+            while (panel->isRunning() && velto::test::countShownWindows (windowName) < 1 && std::chrono::steady_clock::now() < giveUpAt)
+                std::this_thread::sleep_for (20ms);
+
+            EXPECT_EQ (startAgain ({"quit"}).exitStatus, 0);
+            EXPECT_EQ (panel->waitForExit (60s), 0) << panel->readOutput();
+        }
+    }
 }
 
 // "quit" on a second start's command line ends the first at once; "SHUTDOWN" and a path

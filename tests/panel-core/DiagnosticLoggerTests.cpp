@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -66,6 +67,18 @@ protected:
 };
 } // namespace
 
+namespace
+{
+/** The running kernel's release, read from the kernel's own file. */
+juce::String runningKernel()
+{
+    std::ifstream file ("/proc/sys/kernel/osrelease");
+    std::string release;
+    std::getline (file, release);
+    return release;
+}
+} // namespace
+
 TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
 {
     DiagnosticLogger logger (settings, clock());
@@ -76,7 +89,7 @@ TEST_F (DiagnosticLogging, EachStartWritesANewFileWithTheHeader)
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].getFileName(), DiagnosticLogger::createLogFileName (juce::Time (logStart)));
     EXPECT_EQ (logger.getLogFile(), files[0]);
-    EXPECT_TRUE (files[0].loadFileAsString().contains ("\r\nQVM Control Panel version 5.0.6\r\nUnknown OS\r\nLog started: "));
+    EXPECT_TRUE (files[0].loadFileAsString().contains ("\r\nQVM Control Panel version 5.0.6\r\nLinux " + runningKernel() + "\r\nLog started: "));
 
     now += 7;
     juce::Logger::writeToLog ("Set channel 3 mic gain: 20");
@@ -222,24 +235,25 @@ TEST (DiagnosticLogFileName, LocalTimeWithMillisecondsAndOffset)
 TEST (DiagnosticLogHeader, NamesTheOperatingSystem)
 {
     using OS = juce::SystemStats::OperatingSystemType;
-    const std::pair<OS, const char*> cases[] = {
-        {OS::Win2000, "Windows 2000"},
-        {OS::WinXP, "Windows XP"},
-        {OS::WinVista, "Windows Vista"},
-        {OS::Windows7, "Windows 7"},
-        {OS::Windows8_0, "Windows 8.0"},
-        {OS::Windows8_1, "Windows 8.1"},
-        {OS::Windows10, "Windows 10"},
-        {OS::Windows11, "Windows 11"},
-        {OS::Windows, "Unknown OS"},
-        {OS::Linux, "Unknown OS"},
-        {OS::MacOSX_10_15, "Unknown OS"},
+    const std::tuple<OS, const char*, const char*, const char*> cases[] = {
+        {OS::Win2000, "Windows", "", "Windows 2000"},
+        {OS::WinXP, "Windows", "", "Windows XP"},
+        {OS::WinVista, "Windows", "", "Windows Vista"},
+        {OS::Windows7, "Windows", "", "Windows 7"},
+        {OS::Windows8_0, "Windows", "", "Windows 8.0"},
+        {OS::Windows8_1, "Windows", "", "Windows 8.1"},
+        {OS::Windows10, "Windows", "", "Windows 10"},
+        {OS::Windows11, "Windows 11", "", "Windows 11"},
+        {OS::Linux, "Linux", "6.1.0-18-amd64", "Linux 6.1.0-18-amd64"},
+        {OS::Linux, "Linux", "", "Linux"},
+        {OS::MacOSX_10_15, "Mac OSX 10.15", "19.6.0", "Mac OSX 10.15 19.6.0"},
+        {OS::UnknownOS, "", "", "Unknown OS"},
     };
 
-    for (const auto& [type, name] : cases)
-        EXPECT_EQ (DiagnosticLogger::getOperatingSystemName (type), name);
+    for (const auto& [type, systemName, release, name] : cases)
+        EXPECT_EQ (DiagnosticLogger::getOperatingSystemName (type, systemName, release), name) << name;
 
-    EXPECT_EQ (DiagnosticLogger::createHeader(), "QVM Control Panel version 5.0.6\r\nUnknown OS");
+    EXPECT_EQ (DiagnosticLogger::createHeader(), "QVM Control Panel version 5.0.6\r\nLinux " + runningKernel());
 }
 
 // Worker threads log while the message thread switches logging on and off: no line

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using velto::test::ScopedEnvironmentVariable;
 using velto::test::TempFolder;
@@ -64,6 +70,38 @@ struct ChangeCounter : juce::ValueTree::Listener
     juce::ValueTree tree;
     juce::StringArray changed;
 };
+
+/** A read of the settings file that fails with the system error, as a bad disk or a busy
+    system makes it fail. errno is something else again once it returns, as the calls
+    after a failed one may leave it.
+*/
+Settings::FileReader failingWith (int systemError)
+{
+    return [systemError] (const std::string&, size_t)
+    {
+        velto::RegularFileRead read;
+        read.systemError = systemError;
+        read.error = std::strerror (systemError);
+        errno = EAGAIN;
+        return read;
+    };
+}
+
+/** The real bounded read, run while the process may open no further descriptor. */
+velto::RegularFileRead readWithNoDescriptorLeft (const std::string& path, size_t maxBytes)
+{
+    rlimit saved = {};
+    ::getrlimit (RLIMIT_NOFILE, &saved);
+    const int lowestFree = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close (lowestFree);
+
+    auto tight = saved;
+    tight.rlim_cur = (rlim_t) lowestFree;
+    ::setrlimit (RLIMIT_NOFILE, &tight);
+    auto read = velto::readRegularFile (path, maxBytes);
+    ::setrlimit (RLIMIT_NOFILE, &saved);
+    return read;
+}
 
 void expectDefaultGroups (const juce::XmlElement* groups, const juce::String& type)
 {
@@ -174,20 +212,23 @@ TEST_F (SettingsFile, StoredTreeIsTakenOnlyFromVersionTwoOn)
     }
 }
 
-// An unreadable file starts the defaults like a missing one, but is first renamed aside
-// whole, with a warning: a text the parser is not given (it would recurse once per level,
-// or loop for ever on a processing instruction before text), and a named pipe, which is
-// never opened for reading.
+// A file that will never read starts the defaults like a missing one, but is first renamed
+// aside whole, with a warning: a text the parser is not given (it would recurse once per
+// level, or loop for ever on a processing instruction before text), a file too large, a
+// named pipe, which is never opened for reading, and a file its user may not read (as
+// root only the read can say so).
 TEST_F (SettingsFile, UnreadableFileGivesDefaultsAndIsMovedAside)
 {
     const auto nested = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\">" + juce::String::repeatedString ("<a>", 100000)
                         + juce::String::repeatedString ("</a>", 100000) + "</VALUE></PROPERTIES>\n";
+    const auto stored = "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\"><Settings SettingsVersion=\"2\" ShowTrayIcon=\"0\"/></VALUE></PROPERTIES>\n";
 
     struct Case
     {
         const char* name;
         juce::String text; // none: a named pipe
-        const char* reason;
+        juce::String reason;
+        Settings::FileReader reader = {};
     };
 
     const Case cases[] = {
@@ -195,7 +236,10 @@ TEST_F (SettingsFile, UnreadableFileGivesDefaultsAndIsMovedAside)
         {"a text value", "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"Settings\" val=\"plain text\"/></PROPERTIES>", "no settings tree in it"},
         {"deeply nested", nested, "not a settings file"},
         {"instruction before text", "<PROPERTIES><VALUE name=\"Settings\"><?pi?>text</VALUE></PROPERTIES>", "not a settings file"},
+        {"too large", stored + juce::String::repeatedString (" ", 1 << 20), "larger than 1048576 bytes"},
         {"named pipe", {}, "not a regular file"},
+        {"no permission", stored, std::strerror (EACCES), failingWith (EACCES)},
+        {"not permitted", stored, std::strerror (EPERM), failingWith (EPERM)},
     };
 
     for (const auto& c : cases)
@@ -210,7 +254,7 @@ TEST_F (SettingsFile, UnreadableFileGivesDefaultsAndIsMovedAside)
             writeRaw (c.text);
 
         {
-            Settings settings (file);
+            Settings settings (file, c.reader);
             EXPECT_TRUE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
             EXPECT_EQ (settings.getStartUpWarnings(),
                        juce::StringArray ("The settings file " + file.getFullPathName() + " is unreadable (" + c.reason
@@ -243,6 +287,83 @@ TEST_F (SettingsFile, EarlierUnreadableFilesStay)
     EXPECT_EQ (file.getSiblingFile ("VeltoQVMControlPanel unreadable.xml").loadFileAsString(), "first");
     EXPECT_EQ (file.getSiblingFile ("VeltoQVMControlPanel unreadable(2).xml").loadFileAsString(), "second");
     EXPECT_NE (readSaved(), nullptr);
+}
+
+// A read that fails only for the moment (a bad sector, no descriptor or memory to spare)
+// leaves the file where it is, and this run never saves over it, not even at the end: the
+// user's settings are back on the next start. The box gives the read's own error.
+TEST_F (SettingsFile, ReadFailingForNowKeepsTheFileAndNeverSavesOverIt)
+{
+    struct Case
+    {
+        const char* name;
+        int systemError;
+        Settings::FileReader reader;
+    };
+
+    const Case cases[] = {
+        {"input/output error", EIO, failingWith (EIO)},
+        {"no descriptor left", EMFILE, readWithNoDescriptorLeft},
+        {"no descriptor left in the system", ENFILE, failingWith (ENFILE)},
+        {"no memory", ENOMEM, failingWith (ENOMEM)},
+        {"interrupted", EINTR, failingWith (EINTR)},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folderOfFile = file.getParentDirectory();
+        ASSERT_TRUE (folderOfFile.deleteRecursively());
+        writeStored (R"(<Settings SettingsVersion="2" ShowTrayIcon="0" SelectedTab="TDM"/>)");
+        const auto before = file.loadFileAsString();
+        velto::test::LogCapture log;
+
+        {
+            Settings settings (file, c.reader);
+            EXPECT_TRUE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
+            EXPECT_EQ (settings.getStartUpWarnings(),
+                       juce::StringArray ("The settings file " + file.getFullPathName() + " could not be read now (" + juce::String (std::strerror (c.systemError))
+                                          + "). It stays as it is: the program starts with its default settings and does not save them this time."));
+
+            settings.getTree().setProperty (ids.SelectedTab, "Options", nullptr);
+            settings.save();
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (folderOfFile.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_TRUE (log.contains ("Settings not saved: " + file.getFullPathName()));
+    }
+}
+
+// Editors may put a byte-order mark or blank lines before the XML declaration: the file
+// still reads, and nothing is moved aside.
+TEST_F (SettingsFile, ByteOrderMarkAndBlankLinesBeforeTheDeclarationRead)
+{
+    const std::string stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"Settings\">"
+                               "<Settings SettingsVersion=\"2\" ShowTrayIcon=\"0\"/></VALUE></PROPERTIES>\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + stored},
+        {"blank lines", "\n\r\n \t\n" + stored},
+        {"both", "\xEF\xBB\xBF\n\n" + stored},
+    };
+
+    for (const auto& [name, content] : cases)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (file.getParentDirectory().deleteRecursively() && file.getParentDirectory().createDirectory().wasOk());
+        std::ofstream (file.getFullPathName().toStdString(), std::ios::binary) << content;
+
+        {
+            Settings settings (file);
+            EXPECT_FALSE (static_cast<bool> (settings.getTree()[ids.ShowTrayIcon]));
+            EXPECT_TRUE (settings.getStartUpWarnings().isEmpty()) << settings.getStartUpWarnings().joinIntoString ("\n");
+        }
+
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+        const auto saved = readSaved();
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("ShowTrayIcon"), "0");
+    }
 }
 
 TEST_F (SettingsFile, StoredChannelsTabGainsWhatIsMissingAndKeepsTheRest)

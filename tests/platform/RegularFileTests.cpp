@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,4 +102,52 @@ TEST (RegularFile, CanCreateFileInTriesIt)
 
     EXPECT_EQ (countEntries (folder.getPath()), 1) << "the check left a file behind";
     EXPECT_FALSE (canCreateFileAsOtherUser (folder.getPath()));
+}
+
+// A read says why it failed: a refusal for the file's kind or size carries no system error,
+// whatever the path names (a socket cannot even be opened); a failed call carries its own.
+TEST (RegularFile, ReadSaysWhyNot)
+{
+    TempFolder folder;
+    std::ofstream (folder / "small") << "four";
+    std::ofstream (folder / "large") << "five!";
+    ::mkfifo ((folder / "pipe").c_str(), 0600);
+
+    const int listening = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = folder / "socket";
+    ASSERT_LT (socketPath.size(), sizeof (address.sun_path));
+    std::memcpy (address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ (::bind (listening, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+
+    struct Case
+    {
+        std::string path;
+        const char* error;
+        int systemError;
+        bool tooLarge;
+    };
+
+    const Case cases[] = {
+        {folder / "small", "", 0, false},
+        {folder / "large", "larger than 4 bytes", 0, true},
+        {folder.getPath(), "not a regular file", 0, false},
+        {folder / "pipe", "not a regular file", 0, false},
+        {socketPath, "not a regular file", 0, false},
+        {folder / "missing", std::strerror (ENOENT), ENOENT, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto read = velto::readRegularFile (c.path, 4);
+        EXPECT_EQ (read.ok, c.systemError == 0 && *c.error == 0);
+        EXPECT_EQ (read.content, read.ok ? "four" : "");
+        EXPECT_EQ (read.error, c.error);
+        EXPECT_EQ (read.systemError, c.systemError);
+        EXPECT_EQ (read.tooLarge, c.tooLarge);
+    }
+
+    ::close (listening);
 }
