@@ -56,7 +56,7 @@ void HeadphoneSessionConfiguration::applyTree (const juce::ValueTree& loaded)
         return;
     }
 
-    setImpedanceSelect (limitSelection (*velto::session::readWholeNumber (loaded[key])));
+    writeImpedanceSelect (limitSelection (*velto::session::readWholeNumber (loaded[key])));
 }
 
 juce::Result HeadphoneSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
@@ -82,6 +82,12 @@ juce::ValueTree HeadphoneSessionConfiguration::createDefaultTree()
 }
 
 void HeadphoneSessionConfiguration::setImpedanceSelect (int selection)
+{
+    writeImpedanceSelect (selection);
+    callEditListeners();
+}
+
+void HeadphoneSessionConfiguration::writeImpedanceSelect (int selection)
 {
     getTree().setProperty (getIdentifierTable().HeadphoneImpedanceSelect, selection, nullptr);
 

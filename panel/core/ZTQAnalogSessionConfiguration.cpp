@@ -78,6 +78,7 @@ void ZTQAnalogSessionConfiguration::setAuxOutBit (int bit, bool on)
     }
 
     writeMask (ZTQAnalogRegisterMap::withLine (auxOutMask, bit, on));
+    callEditListeners();
 }
 
 void ZTQAnalogSessionConfiguration::writeMask (int mask)
