@@ -390,14 +390,14 @@ TEST (Commander, OpenAndRecentFilesOfferToSaveFirst)
 
         if (c.answer == Answer::cancel)
         {
-            EXPECT_EQ (session.document().getFile(), session.file);
+            EXPECT_EQ (session.document().getFile().getFullPathName(), session.file.getFullPathName());
             EXPECT_TRUE (session.document().hasChangedSinceSaved());
             EXPECT_EQ (gain, 40.0f);
             EXPECT_FALSE (unitSent());
         }
         else
         {
-            EXPECT_EQ (session.document().getFile(), other);
+            EXPECT_EQ (session.document().getFile().getFullPathName(), other.getFullPathName());
             EXPECT_FALSE (session.document().hasChangedSinceSaved());
             EXPECT_EQ (gain, 1.0f);
             EXPECT_TRUE (unitSent());

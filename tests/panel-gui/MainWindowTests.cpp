@@ -213,7 +213,7 @@ TEST (MainWindow, AModulePageEditIsAskedAboutBeforeOpenAndExit)
         pumpPending();
 
         EXPECT_EQ (choosersOpened, 0);
-        EXPECT_EQ (program.getSession().getDocument()->getFile(), bench);
+        EXPECT_EQ (program.getSession().getDocument()->getFile().getFullPathName(), bench.getFullPathName());
         EXPECT_EQ (shell.window->getName(), "bench* - Velto QVM-AC");
         EXPECT_EQ (shell.controller.shell.count ("quit"), 0);
     }

@@ -60,6 +60,6 @@ TEST (SessionDocumentActions, OnlyASavedFileBecomesTheLastSessionFile)
         ASSERT_TRUE (pumpUntil ([&result]
                                 { return result.has_value(); }));
         EXPECT_EQ (*result, c.result);
-        EXPECT_EQ (document.getLastDocumentOpened(), c.last);
+        EXPECT_EQ (document.getLastDocumentOpened().getFullPathName(), c.last.getFullPathName());
     }
 }

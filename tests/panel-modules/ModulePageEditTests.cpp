@@ -33,12 +33,7 @@ struct SavedSessionWithPage : ModulePageFixture
         : ModulePageFixture ({profile})
     {
         EXPECT_TRUE (waitForTasks());
-        configuration = controller->getSession().getModuleConfiguration (slot);
-        EXPECT_NE (configuration, nullptr);
-
-        if (const auto kind = getModulePageKind (configuration.get()); kind.isNotEmpty())
-            page = createModulePage (kind, configuration, getController());
-
+        showPageOf (slot);
         controller.documentActions->fileToChoose = file;
         EXPECT_TRUE (perform (CommandIds::saveSession));
         EXPECT_TRUE (file.existsAsFile());
@@ -46,6 +41,19 @@ struct SavedSessionWithPage : ModulePageFixture
     }
 
     ~SavedSessionWithPage() { page.reset(); }
+
+    /** Takes the Session's configuration of the slot (a refresh makes new ones) and builds
+        its page, as the unit panel does.
+    */
+    void showPageOf (int slot)
+    {
+        page.reset();
+        configuration = controller->getSession().getModuleConfiguration (slot);
+        EXPECT_NE (configuration, nullptr);
+
+        if (const auto kind = getModulePageKind (configuration.get()); kind.isNotEmpty())
+            page = createModulePage (kind, configuration, getController());
+    }
 
     bool perform (juce::CommandID command)
     {
@@ -178,7 +186,7 @@ TEST (ModulePageEdits, MarkTheDocumentChangedAndExitAsks)
         c.edit (s);
         EXPECT_TRUE (s.isChanged());
         EXPECT_TRUE (s.exitAsks());
-        EXPECT_EQ (s.document().getFile(), s.file);
+        EXPECT_EQ (s.document().getFile().getFullPathName(), s.file.getFullPathName());
     }
 }
 
@@ -209,8 +217,7 @@ TEST (ModulePageEdits, ReadsRefreshesAndLoadsLeaveTheDocumentUnchanged)
              combo.readRegisters();
              EXPECT_TRUE (s.waitForTasks());
              combo.pollStatusRegisters();
-             dynamic_cast<ComboModuleComponent&> (*s.page).heartbeat (after (1000));
-         },
+             dynamic_cast<ComboModuleComponent&> (*s.page).heartbeat (after (1000)); },
          [] (SavedSessionWithPage& s)
          { dcPanel (s).dc5VToggle.setToggleState (!dcPanel (s).dc5VToggle.getToggleState(), juce::sendNotificationSync); }},
         {"ZTQ analog", "ztq", 0, [] (SavedSessionWithPage& s)
@@ -231,8 +238,7 @@ TEST (ModulePageEdits, ReadsRefreshesAndLoadsLeaveTheDocumentUnchanged)
              auto& tdm = dynamic_cast<TDMSessionConfiguration&> (*s.configuration);
              tdm.readRegisters (false, {});
              EXPECT_TRUE (s.waitForTasks());
-             EXPECT_TRUE (tdm.getTree().getChildWithName (ids.ControlRegister)[ids.SCLK_POL]);
-         },
+             EXPECT_TRUE (tdm.getTree().getChildWithName (ids.ControlRegister)[ids.SCLK_POL]); },
          [] (SavedSessionWithPage& s)
          {
              tdmPage (s).invertSclkToggle.setToggleState (!tdmPage (s).invertSclkToggle.getToggleState(), juce::sendNotificationSync);
@@ -257,11 +263,8 @@ TEST (ModulePageEdits, ReadsRefreshesAndLoadsLeaveTheDocumentUnchanged)
         EXPECT_TRUE (s.waitForTasks());
         EXPECT_FALSE (s.isChanged()) << "refresh";
 
-        s.configuration = s.getController().getSession().getModuleConfiguration (c.slot);
-        s.page.reset();
-        if (const auto kind = getModulePageKind (s.configuration.get()); kind.isNotEmpty())
-            s.page = createModulePage (kind, s.configuration, s.getController());
-
+        s.showPageOf (c.slot);
+        EXPECT_FALSE (s.isChanged()) << "page shown";
         c.edit (s);
         ASSERT_TRUE (s.isChanged()) << "edit";
         s.controller.documentActions->answer = Answer::discard;
