@@ -160,6 +160,8 @@ void ComboSessionConfiguration::setAuxOutBit (int bit, bool on)
 
     if (auto unit = getSelectedUnit())
         setMessage (writeRegister (*unit, ComboMap::auxRegister, ComboMap::auxWordForOutputs ((juce::uint8) (outputs & 0xFF))));
+
+    callEditListeners();
 }
 
 void ComboSessionConfiguration::setDC5VPowerEnabled (bool enabled)
@@ -176,12 +178,14 @@ void ComboSessionConfiguration::setTargetMillivolts (int millivolts)
 {
     getTree().setProperty (getIdentifierTable().TARGET_MILLIVOLTS, millivolts, nullptr);
     setMessage (writePowerRegister());
+    callEditListeners();
 }
 
 void ComboSessionConfiguration::setPowerProperty (const juce::Identifier& key, bool enabled)
 {
     getTree().setProperty (key, enabled, nullptr);
     setMessage (writePowerRegister());
+    callEditListeners();
 }
 
 void ComboSessionConfiguration::setCurrentRange (int index)
@@ -191,12 +195,14 @@ void ComboSessionConfiguration::setCurrentRange (int index)
     getTree().setProperty (ids.OVER_CURRENT_THRESHOLD_AMPERES, highestThreshold (range), nullptr);
     getTree().setProperty (ids.DC_CURRENT_RANGE, range, nullptr);
     writeOverCurrentThreshold();
+    callEditListeners();
 }
 
 void ComboSessionConfiguration::setOverCurrentThreshold (double amperes)
 {
     getTree().setProperty (getIdentifierTable().OVER_CURRENT_THRESHOLD_AMPERES, amperes, nullptr);
     writeOverCurrentThreshold();
+    callEditListeners();
 }
 
 void ComboSessionConfiguration::clearOverCurrent()

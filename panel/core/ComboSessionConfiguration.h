@@ -82,7 +82,8 @@ public:
 
     //==============================================================================
     // Settings: each stores the value in the subtree, then writes its register on the
-    // selected unit and stores the result text in the message value.
+    // selected unit, stores the result text in the message value and tells the listeners
+    // that the user edited a setting (also without a unit, and when the write failed).
 
     /** Sets or clears AUX output bit 0 to 7 and writes register 3. */
     void setAuxOutBit (int bit, bool on);
@@ -99,7 +100,9 @@ public:
         "Invalid file format".
     */
     void setOverCurrentThreshold (double amperes);
-    /** Forgets the over-current flag in the subtree and clears it in the module (register 7). */
+    /** Forgets the over-current flag in the subtree and clears it in the module (register 7).
+        An acknowledged alarm is no edited setting: the listeners are not told.
+    */
     void clearOverCurrent();
 
     //==============================================================================

@@ -256,6 +256,13 @@ void Commander::newSession()
 
 void Commander::openSession()
 {
+    // A loaded file replaces the unit's settings: unsaved changes are offered first.
+    saveDocumentThen ([this]
+                      { chooseSessionFileToLoad(); });
+}
+
+void Commander::chooseSessionFileToLoad()
+{
     auto* document = controller.getSession().getDocument();
 
     if (document == nullptr)
@@ -327,6 +334,12 @@ void Commander::saveDocumentThen (std::function<void()> then)
 //==============================================================================
 void Commander::openSessionFile (const juce::String& path)
 {
+    saveDocumentThen ([this, path]
+                      { loadSessionFile (path); });
+}
+
+void Commander::loadSessionFile (const juce::String& path)
+{
     auto* document = controller.getSession().getDocument();
 
     if (document == nullptr)
@@ -366,7 +379,8 @@ void Commander::rememberSavedDocument (bool refreshMenu)
 {
     auto* document = controller.getSession().getDocument();
 
-    if (document != nullptr && document->getFile() != juce::File())
+    // A file deleted meanwhile is no recent file (a save-first step that saved nothing).
+    if (document != nullptr && document->getFile().existsAsFile())
         recentFiles.addFile (document->getFile());
 
     saveRecentFiles();

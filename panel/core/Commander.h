@@ -71,7 +71,10 @@ public:
     */
     void quitApplication();
 
-    /** Opens a session file of the recent list: one that fails to load leaves the list. */
+    /** Opens a session file of the recent list: one that fails to load leaves the list.
+        Unsaved changes of a document with a file are first offered for saving, as on
+        exit; only a save that succeeded or a choice not to save goes on to the load.
+    */
     void openSessionFile (const juce::String& path);
 
     /** Puts the document's file at the head of the recent list when it exists on disk,
@@ -122,6 +125,8 @@ private:
 
     void newSession();
     void openSession();
+    void chooseSessionFileToLoad();
+    void loadSessionFile (const juce::String& path);
     void saveSession (bool askForFile);
     void closeMainWindow();
     void showAboutDialog();

@@ -57,7 +57,7 @@ void HeadphoneSessionConfiguration::applyTree (const juce::ValueTree& loaded)
         return;
     }
 
-    setImpedanceSelect (limitSelection (*velto::session::readWholeNumber (loaded[key])));
+    writeImpedanceSelect (limitSelection (*velto::session::readWholeNumber (loaded[key])));
 }
 
 juce::Result HeadphoneSessionConfiguration::checkTree (const juce::ValueTree& loaded) const
@@ -83,6 +83,12 @@ juce::ValueTree HeadphoneSessionConfiguration::createDefaultTree()
 }
 
 void HeadphoneSessionConfiguration::setImpedanceSelect (int selection)
+{
+    writeImpedanceSelect (selection);
+    callEditListeners();
+}
+
+void HeadphoneSessionConfiguration::writeImpedanceSelect (int selection)
 {
     getTree().setProperty (getIdentifierTable().HeadphoneImpedanceSelect, selection, nullptr);
 

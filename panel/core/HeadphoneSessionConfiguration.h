@@ -42,8 +42,9 @@ public:
     /** Compares the selections as sent, limited to 1..2 (0 is the left output too). */
     bool isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const override;
 
-    /** Stores the selection as given, then writes it, limited to 1..2, to the selected
-        unit and stores the result text. Without a unit only the subtree changes.
+    /** The user's choice: stores the selection as given, then writes it, limited to
+        1..2, to the selected unit and stores the result text (without a unit only the
+        subtree changes), and tells the listeners that the user edited a setting.
     */
     void setImpedanceSelect (int selection);
 
@@ -52,5 +53,7 @@ public:
 
 private:
     static juce::ValueTree createDefaultTree();
+    void writeImpedanceSelect (int selection);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadphoneSessionConfiguration)
 };

@@ -81,13 +81,23 @@ void ModuleSessionConfiguration::removeListener (Listener* listener)
 
 void ModuleSessionConfiguration::callListeners()
 {
+    callEachListener (&Listener::moduleRegistersChanged);
+}
+
+void ModuleSessionConfiguration::callEditListeners()
+{
+    callEachListener (&Listener::moduleSettingsEdited);
+}
+
+void ModuleSessionConfiguration::callEachListener (void (Listener::*callback) (ModuleSessionConfiguration&))
+{
     // A listener may drop the last other reference (a Session refresh), so keep this alive.
     const Ptr keepAlive (this);
 
     // In the order of adding; a listener removed during the round is not called after that.
     for (auto* listener : juce::Array<Listener*> (listeners))
         if (listeners.contains (listener))
-            listener->moduleRegistersChanged (*this);
+            (listener->*callback) (*this);
 }
 
 //==============================================================================

@@ -52,6 +52,13 @@ public:
             calls it when it adopts a loaded subtree).
         */
         virtual void moduleRegistersChanged (ModuleSessionConfiguration& configuration) = 0;
+
+        /** Called on the message thread after the user changed one of the module's
+            settings (through a page or a setter), whether or not it reached the module.
+            Reads of the module, loads and the defaults of a new session do not call it.
+            The default does nothing.
+        */
+        virtual void moduleSettingsEdited (ModuleSessionConfiguration& configuration) { juce::ignoreUnused (configuration); }
     };
 
     //==============================================================================
@@ -133,6 +140,11 @@ public:
     /** Calls moduleRegistersChanged() on each listener in the order they were added. */
     void callListeners();
 
+    /** Calls moduleSettingsEdited() on each listener in the order they were added: the
+        user changed a setting of the module.
+    */
+    void callEditListeners();
+
     /** The text stored for a session subtree of the wrong kind. */
     static const juce::String invalidFileFormat;
 
@@ -174,6 +186,8 @@ protected:
     CoreContext& context;
 
 private:
+    void callEachListener (void (Listener::*callback) (ModuleSessionConfiguration&));
+
     juce::ValueTree tree;
     juce::Array<Listener*> listeners;
     const int slot;

@@ -104,7 +104,13 @@ void Session::createModuleConfigurations (QVMXUInterfaceWindows& unit)
 
         moduleConfigurations.add (configuration);
 
-        if (configuration != nullptr && onModuleConfigurationCreated)
+        if (configuration == nullptr)
+            continue;
+
+        // The user's edits on a module page mark the document as channel edits do.
+        configuration->addListener (this);
+
+        if (onModuleConfigurationCreated)
             onModuleConfigurationCreated (*configuration);
     }
 }
@@ -351,17 +357,13 @@ void Session::compareWhenRead (const juce::ValueTree& previous)
     for (int slot = 0; slot < moduleConfigurations.size(); ++slot)
     {
         if (const auto configuration = moduleConfigurations[slot]; configuration != nullptr && before.getChild (slot).hasType (configuration->getTree().getType()))
-        {
             settingsBeforeRead[slot] = before.getChild (slot);
-            configuration->addListener (this);
-        }
     }
 }
 
 void Session::moduleRegistersChanged (ModuleSessionConfiguration& configuration)
 {
     // Once: the first read (or load) after a refresh decides.
-    configuration.removeListener (this);
     const auto slot = moduleConfigurations.indexOf (&configuration);
     const auto found = settingsBeforeRead.find (slot);
 
@@ -373,6 +375,11 @@ void Session::moduleRegistersChanged (ModuleSessionConfiguration& configuration)
 
     if (!configuration.isSameForModule (before, configuration.getTree()))
         markChanged();
+}
+
+void Session::moduleSettingsEdited (ModuleSessionConfiguration&)
+{
+    markChanged();
 }
 
 //==============================================================================

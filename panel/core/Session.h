@@ -93,8 +93,9 @@ public:
     void refresh();
 
     /** Replaces the module configurations by one per slot of the unit, chosen by the
-        slot's actual module type; slots without settings get an empty entry. Each new
-        configuration is handed to onModuleConfigurationCreated. For the document's own
+        slot's actual module type; slots without settings get an empty entry. The Session
+        listens to each new configuration (a setting the user edits there marks the
+        document changed) and then hands it to onModuleConfigurationCreated. For the document's own
         unit a new configuration starts from the settings of the one it replaces, until
         its read of the module brings the module's own.
     */
@@ -322,6 +323,7 @@ private:
     bool holdsSameSettings (const juce::ValueTree& previous) const;
     void compareWhenRead (const juce::ValueTree& previous);
     void moduleRegistersChanged (ModuleSessionConfiguration& configuration) override;
+    void moduleSettingsEdited (ModuleSessionConfiguration& configuration) override;
     void postUpdate (void (Session::*update)());
     void registerWith (QVMXUInterfaceWindows::Ptr unit);
     void markChanged();

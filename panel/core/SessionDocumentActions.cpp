@@ -129,8 +129,7 @@ private:
             }
         }
 
-        document.setLastDocumentOpened (chosen);
-        saveTo (document, chosen, callback);
+        saveToChosenFile (document, chosen, callback);
     }
 
     void askToOverwrite (Session::Document& document, const juce::File& file, const SaveCallback& callback)
@@ -146,14 +145,26 @@ private:
                 return;
             }
 
-            weakDocument->setLastDocumentOpened (file);
-            weakThis->saveTo (*weakDocument, file, callback);
+            weakThis->saveToChosenFile (*weakDocument, file, callback);
         };
 
         boxes.showOkCancelBox ("There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
                                "Overwrite",
                                "Cancel",
                                std::move (onAnswered));
+    }
+
+    /** Saves to a file the user chose, which becomes the last session file only once the
+        save succeeded: a failed one leaves the last session file as it was.
+    */
+    void saveToChosenFile (Session::Document& document, const juce::File& file, const SaveCallback& callback)
+    {
+        saveTo (document, file, [weakDocument = juce::WeakReference<Session::Document> (&document), file, callback] (SaveResult result)
+                {
+                    if (result == juce::FileBasedDocument::savedOk && weakDocument != nullptr)
+                        weakDocument->setLastDocumentOpened (file);
+
+                    callback (result); });
     }
 
     void saveTo (Session::Document& document, const juce::File& file, const SaveCallback& callback)

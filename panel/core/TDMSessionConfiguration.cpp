@@ -101,8 +101,11 @@ void TDMSessionConfiguration::applyTree (const juce::ValueTree& loaded)
     }
 
     // A missing child in the file leaves the own child without properties.
-    copyPropertiesExactly (getControlTree(), withValuesRead (loaded.getChildWithName (ids.ControlRegister), controlKeys()));
-    copyPropertiesExactly (getFsyncTree(), withValuesRead (loaded.getChildWithName (ids.FsyncFormatRegister), fsyncKeys()));
+    {
+        const juce::ScopedValueSetter<bool> adopting (isAdoptingSettings, true);
+        copyPropertiesExactly (getControlTree(), withValuesRead (loaded.getChildWithName (ids.ControlRegister), controlKeys()));
+        copyPropertiesExactly (getFsyncTree(), withValuesRead (loaded.getChildWithName (ids.FsyncFormatRegister), fsyncKeys()));
+    }
 
     // Write only to a module whose version register answers; a failed read or write is
     // reported, since the session would otherwise say it loaded settings the module lacks.
@@ -224,6 +227,7 @@ void TDMSessionConfiguration::applyControlRegister (juce::uint16 word)
     const auto& ids = getIdentifierTable();
     const auto settings = TDMMap::decodeControl (word);
     auto control = getControlTree();
+    const juce::ScopedValueSetter<bool> adopting (isAdoptingSettings, true);
 
     control.setProperty (ids.BitsPerWord, settings.bitsPerWord, nullptr);
     control.setProperty (ids.BitsPerFrame, settings.bitsPerFrame, nullptr);
@@ -253,6 +257,7 @@ void TDMSessionConfiguration::applyFsyncRegister (juce::uint16 word)
     const auto& ids = getIdentifierTable();
     const auto settings = TDMMap::decodeFsync (word, getTDMBitsPerFrame (getTree()));
     auto fsync = getFsyncTree();
+    const juce::ScopedValueSetter<bool> adopting (isAdoptingSettings, true);
 
     fsync.setProperty (ids.POSITION, settings.position, nullptr);
     fsync.setProperty (ids.WIDTH, settings.width, nullptr);
@@ -338,6 +343,11 @@ void TDMSessionConfiguration::valueTreePropertyChanged (juce::ValueTree& changed
     {
         changedTree.setProperty (ids.InputShiftEnabled, false, nullptr);
     }
+
+    // What the module or a file brings is no edit; anything else changing the subtree is
+    // the page, as the user set it.
+    if (!isAdoptingSettings)
+        callEditListeners();
 }
 
 juce::ValueTree TDMSessionConfiguration::getControlTree() const

@@ -19,7 +19,9 @@
     overlap. After every read the listeners are called, also after a failed one.
 
     As a listener of its own subtree it keeps FSYNC's width within the frame and the
-    word length possible for the frame (see valueTreePropertyChanged()).
+    word length possible for the frame (see valueTreePropertyChanged()), and tells its
+    listeners of every edit of the subtree that does not come from a read of the module,
+    a loaded subtree or the defaults (moduleSettingsEdited()): those are the page's.
 */
 class TDMSessionConfiguration : public ModuleSessionConfiguration,
                                 private juce::ValueTree::Listener
@@ -98,9 +100,13 @@ public:
     */
     bool isSameForModule (const juce::ValueTree& first, const juce::ValueTree& second) const override;
 
-    /** Decodes a control word into the ControlRegister child. */
+    /** Decodes a control word (as read from the module) into the ControlRegister child;
+        no edit of the user's.
+    */
     void applyControlRegister (juce::uint16 word);
-    /** Decodes an FSYNC word into the FsyncFormatRegister child, for the subtree's frame length. */
+    /** Decodes an FSYNC word (as read) into the FsyncFormatRegister child, for the
+        subtree's frame length; no edit of the user's.
+    */
     void applyFsyncRegister (juce::uint16 word);
 
     /** Queues a read of the version register and, unless versionOnly, of the control and
@@ -184,6 +190,7 @@ private:
     juce::uint16 controlWord = 0xFFFF;
     juce::uint16 fsyncWord = 0xFFFF;
     int readsPending = 0;
+    bool isAdoptingSettings = false; // the subtree takes what the module or a file holds
     Pauses pauses;
 
     friend class ReadControlFsyncTask;

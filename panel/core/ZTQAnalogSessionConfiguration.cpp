@@ -69,6 +69,7 @@ void ZTQAnalogSessionConfiguration::setAuxOutBit (int bit, bool on)
     }
 
     writeMask (ZTQAnalogRegisterMap::withLine (auxOutMask, bit, on));
+    callEditListeners();
 }
 
 void ZTQAnalogSessionConfiguration::writeMask (int mask)

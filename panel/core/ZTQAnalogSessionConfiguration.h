@@ -41,7 +41,8 @@ public:
 
     /** Sets or clears one output line in the mask and AUX_OUTPUT, then writes the mask
         to the selected unit and stores the result text. When the write fails, the mask
-        and AUX_OUTPUT return to what the unit holds.
+        and AUX_OUTPUT return to what the unit holds. Then tells the listeners that the
+        user edited a setting.
     */
     void setAuxOutBit (int bit, bool on);
 

@@ -1,5 +1,5 @@
 // The Commander's commands without a display: enabled states, keys, the recent list,
-// the save-first paths of New, Close and Exit, and the module firmware chooser. The
+// the save-first paths of New, Open, Close and Exit, and the module firmware chooser. The
 // paths that put up a box run under Xvfb (tests/panel-gui).
 #include "helpers/PanelIds.h"
 #include "panel/ui/MainMenu.h"
@@ -7,6 +7,8 @@
 #include "helpers/ControllerTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using velto::test::pumpUntil;
 using velto::test::ScriptedDocumentActions;
@@ -334,6 +336,74 @@ TEST (Commander, ExitOffersToSaveFirst)
         EXPECT_EQ (controller.shell.count ("quit"), quits ? 1 : 0);
         EXPECT_EQ (recentPaths (*controller).contains (session.file.getFullPathName()), quits);
         EXPECT_EQ (session.document().hasChangedSinceSaved(), answer != Answer::save);
+    }
+}
+
+// Open and a recent file load over the unit's settings: with unsaved changes they first
+// ask as Exit does. Cancel keeps the document, its changes and the unit (nothing is
+// sent, no chooser opens); not saving loads the other file; saving writes the changes
+// to the document's file, then loads.
+TEST (Commander, OpenAndRecentFilesOfferToSaveFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool fromRecentList;
+        Answer answer;
+    };
+
+    const Case cases[] = {
+        {"open, cancel", false, Answer::cancel},
+        {"open, discard", false, Answer::discard},
+        {"open, save", false, Answer::save},
+        {"recent, cancel", true, Answer::cancel},
+        {"recent, discard", true, Answer::discard},
+        {"recent, save", true, Answer::save},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestController controller ({"default"});
+        SessionWithChanges session (controller);
+        const auto other = session.file.getSiblingFile ("other.qvmsession"); // as saved: gain 1
+        ASSERT_TRUE (session.file.copyFileTo (other));
+        controller.documentActions->answer = c.answer;
+        controller.documentActions->fileToChoose = c.fromRecentList ? juce::File() : other;
+        controller.emulator().clearRequestLog();
+
+        if (c.fromRecentList)
+            controller->getCommander().openSessionFile (other.getFullPathName());
+        else
+            EXPECT_TRUE (perform (*controller, CommandIds::openSession));
+
+        auto& sessionModel = controller->getSession();
+        const auto gain = sessionModel.getMicGain (sessionModel.findInputChannel (0));
+        const auto unitSent = [&controller]
+        {
+            const auto log = controller.emulator().requestLog();
+            return std::any_of (log.begin(), log.end(), [] (const auto& request)
+                                { return request.isSet; });
+        };
+
+        EXPECT_EQ (controller.documentActions->prompts, 1);
+
+        if (c.answer == Answer::cancel)
+        {
+            EXPECT_EQ (session.document().getFile().getFullPathName(), session.file.getFullPathName());
+            EXPECT_TRUE (session.document().hasChangedSinceSaved());
+            EXPECT_EQ (gain, 40.0f);
+            EXPECT_FALSE (unitSent());
+        }
+        else
+        {
+            EXPECT_EQ (session.document().getFile().getFullPathName(), other.getFullPathName());
+            EXPECT_FALSE (session.document().hasChangedSinceSaved());
+            EXPECT_EQ (gain, 1.0f);
+            EXPECT_TRUE (unitSent());
+        }
+
+        EXPECT_EQ (session.file.loadFileAsString().contains ("MicGain=\"40.0\""), c.answer == Answer::save);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "helpers/PanelIds.h"
 #include "panel/core/IdentifierTable.h"
+#include "panel/core/SessionDocumentActions.h"
+#include "panel/modules/ComboModuleComponent.h"
 #include "panel/ui/MainMenu.h"
 #include "panel/ui/StatusBar.h"
 #include "panel/ui/TrayIcon.h"
@@ -81,8 +83,10 @@ TEST (MainWindow, TitleFollowsUnitAndDocument)
                             { return shell.window->getName() == "bench* - Velto QVM-AC"; }))
         << shell.window->getName();
 
-    // A file the unit cannot take, and a change another program announces, leave the
-    // document and so the title as they were.
+    // A file the unit cannot take (its load goes ahead once the changes are not to be
+    // saved), and a change another program announces, leave the document and so the
+    // title as they were.
+    shell.controller.documentActions->answer = velto::test::ScriptedDocumentActions::Answer::discard;
     const juce::File refused (juce::String (folder / "refused.qvmsession"));
     ASSERT_TRUE (refused.replaceWithText (juce::File (juce::String (folder / "bench.qvmsession")).loadFileAsString().replace ("ClockSource=\"", "ClockSource=\"9")));
     shell.program().getCommander().openSessionFile (refused.getFullPathName());
@@ -150,6 +154,73 @@ TEST (MainWindow, AFailedLoadIsReportedInOneBox)
         pumpPending();
         EXPECT_EQ (shell.window->getName(), c.title);
     }
+}
+
+// A click on a module page is an unsaved change as a channel edit is: the title gets its
+// "*". Open, a recent file and Exit then ask first with the program's own box; "Cancel"
+// opens no chooser, loads nothing, sends nothing and ends nothing.
+TEST (MainWindow, AModulePageEditIsAskedAboutBeforeOpenAndExit)
+{
+    ShellWindow shell;
+    ASSERT_TRUE (shell.waitForModuleReads());
+    auto& program = shell.program();
+    auto& commander = program.getCommander();
+
+    velto::test::TempFolder folder;
+    const juce::File bench (juce::String (folder / "bench.qvmsession")), other (juce::String (folder / "other.qvmsession"));
+    shell.controller.documentActions->fileToChoose = bench;
+    ASSERT_TRUE (commander.perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIds::saveSessionAs)));
+    ASSERT_TRUE (bench.copyFileTo (other));
+    ASSERT_TRUE (pumpUntil ([&shell]
+                            { return shell.window->getName() == "bench - Velto QVM-AC"; }))
+        << shell.window->getName();
+
+    auto& tabs = shell.panel()->getTabs();
+    tabs.setCurrentTabIndex (tabs.getTabNames().indexOf ("QVM-C"));
+    auto* page = dynamic_cast<ComboModuleComponent*> (tabs.getCurrentContentComponent());
+    ASSERT_NE (page, nullptr);
+    velto::test::pumpMessages (100);
+    velto::test::clickOn (page->getDCPowerPanel().dc5VToggle);
+    ASSERT_TRUE (page->getDCPowerPanel().dc5VToggle.getToggleState());
+    EXPECT_TRUE (pumpUntil ([&shell]
+                            { return shell.window->getName() == "bench* - Velto QVM-AC"; }))
+        << shell.window->getName();
+
+    int choosersOpened = 0;
+    commander.setDocumentActions (SessionDocumentActions::createWithDialogs (program.getTaskQueue(), [&choosersOpened] (const FileDialog::Options&, FileDialog::Callback onChosen)
+                                                                             {
+                                                                                 ++choosersOpened;
+                                                                                 onChosen ({}); }));
+    shell.emulator().clearRequestLog();
+
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"open", [&commander]
+         { commander.getCommandManager().invokeDirectly (CommandIds::openSession, false); }},
+        {"recent", [&commander, &other]
+         { commander.openSessionFile (other.getFullPathName()); }},
+        {"exit", [&commander]
+         { commander.getCommandManager().invokeDirectly (CommandIds::exit, false); }},
+    };
+
+    for (const auto& [name, invoke] : commands)
+    {
+        SCOPED_TRACE (name);
+        invoke();
+        ASSERT_TRUE (pumpUntil ([]
+                                { return velto::test::boxSays ("Do you want to save the changes to \"bench\"?"); }));
+        if (juce::String (name) == "open")
+            velto::test::writeSnapshot (*velto::test::currentBox(), "session/open-asks-first.png");
+        EXPECT_TRUE (velto::test::answerShownBox ("Cancel"));
+        pumpPending();
+
+        EXPECT_EQ (choosersOpened, 0);
+        EXPECT_EQ (program.getSession().getDocument()->getFile().getFullPathName(), bench.getFullPathName());
+        EXPECT_EQ (shell.window->getName(), "bench* - Velto QVM-AC");
+        EXPECT_EQ (shell.controller.shell.count ("quit"), 0);
+    }
+
+    for (const auto& request : shell.emulator().requestLog())
+        EXPECT_FALSE (request.isSet) << "entity " << request.entity << " selector " << request.selector;
 }
 
 // MainWindowState: the window comes back where it was closed; no state or an unusable
