@@ -63,8 +63,8 @@ juce::String readBar (const juce::Image& picture, const juce::Component& sheet, 
         const auto underLabel = std::any_of (meter.getTicks().begin(), meter.getTicks().end(), [column] (const MeterTick& tick)
                                              { return std::abs ((float) column - tick.position) <= tick.width / 2.0f + 3.0f; });
         const auto pixel = picture.getPixelAt (bar.getX() + column, bar.getCentreY());
-        row << (underLabel ? ' ' : pixel.getSaturation() > 0.3f && pixel.getBrightness() > 0.15f ? 'b'
-                                                                                                 : '.');
+        const auto isBarColour = pixel.getSaturation() > 0.3f && pixel.getBrightness() > 0.15f;
+        row << (underLabel ? ' ' : (isBarColour ? 'b' : '.'));
     }
 
     return row;
