@@ -38,12 +38,25 @@ inline bool isOneColour (const juce::Image& image)
     return true;
 }
 
+/** True when a component and its parents up to (not including) an ancestor are visible. */
+inline bool isVisibleWithin (const juce::Component& component, const juce::Component& ancestor)
+{
+    for (auto* c = &component; c != nullptr && c != &ancestor; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+
+    return true;
+}
+
 /** Paints a component (on the desktop or not) into a PNG file named relativePath below
     the screenshot folder, replacing an older one, and returns the file. A picture that
-    cannot be written, or that is of one colour (nothing was drawn), fails the test that
-    takes it; the file is then none.
+    cannot be written fails the test that takes it, and so does one in which nothing was
+    drawn: a picture of one colour, or one where the area of a shown subject (a
+    component inside it that the picture is about) is of one colour. Name the subjects
+    when the component is a sheet with a title or frame of its own, which would hide a
+    subject that drew nothing. The file is then none.
 */
-inline juce::File writeSnapshot (juce::Component& component, const juce::String& relativePath)
+inline juce::File writeSnapshot (juce::Component& component, const juce::String& relativePath, const juce::Array<juce::Component*>& subjects = {})
 {
     const auto file = getScreenshotFolder().getChildFile (relativePath);
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
@@ -52,6 +65,17 @@ inline juce::File writeSnapshot (juce::Component& component, const juce::String&
     {
         ADD_FAILURE() << "the picture " << relativePath << " is of one colour";
         return {};
+    }
+
+    for (auto* subject : subjects)
+    {
+        const auto area = component.getLocalArea (subject, subject->getLocalBounds()).getIntersection (image.getBounds());
+
+        if (isVisibleWithin (*subject, component) && !area.isEmpty() && isOneColour (image.getClippedImage (area)))
+        {
+            ADD_FAILURE() << "in the picture " << relativePath << " the area of subject '" << subject->getName() << "' at " << area.toString() << " is of one colour";
+            return {};
+        }
     }
 
     juce::PNGImageFormat png;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -122,6 +123,32 @@ protected:
         }
 
         return true;
+    }
+
+    /** Waits until the request log shows the panel's own process reading the first
+        input's mic gain from the unit after the gain's last change (a SET by any
+        process), and gives the code it read; nothing after the limit.
+    */
+    std::optional<uint8_t> waitForPanelGainRead (const ProgramProcess& panel, std::chrono::milliseconds limit = 20s)
+    {
+        const auto giveUpAt = std::chrono::steady_clock::now() + limit;
+
+        for (;;)
+        {
+            std::optional<uint8_t> read;
+            for (const auto& r : emulatorFolder.emulator().requestLog())
+                if (r.entity == 161 && r.selector == 130 && r.channel == 0)
+                {
+                    if (r.isSet)
+                        read.reset();
+                    else if (r.processId == panel.getProcessId() && r.bytes.size() == 1)
+                        read = r.bytes[0];
+                }
+
+            if (read.has_value() || std::chrono::steady_clock::now() >= giveUpAt)
+                return read;
+            std::this_thread::sleep_for (20ms);
+        }
     }
 
     velto::test::TempFolder folder;
@@ -296,8 +323,9 @@ TEST_F (Program, QuietTerminal)
             logToFile();
 
         auto panel = startWithWindow();
+        ASSERT_TRUE (waitForPanelGainRead (*panel).has_value()); // its first read of the unit
         EXPECT_EQ (velto::test::runProcess (VELTO_CLI_PROGRAM, {"mic", "--input=1", "--gain=20"}, environment()).exitStatus, 0);
-        std::this_thread::sleep_for (1s); // the panel reads the unit again
+        EXPECT_EQ (waitForPanelGainRead (*panel), std::optional<uint8_t> (10)); // the panel reads the unit again (20 dB is code 10)
 
         const auto quit = startAgain ({"quit"});
         EXPECT_EQ (quit.exitStatus, 0);

@@ -246,13 +246,14 @@ TEST (FirmwarePrompts, RevertIsReportedBeforeTheUpdateIsOffered)
     answer ("Close");
     EXPECT_EQ (waitForBox(), unitQuestion ("4838"));
     answer ("Don't update");
-    EXPECT_EQ (waitForBox (500), "");
+    EXPECT_EQ (boxOnceSettled (fixture.controller), "");
 }
 
 // A question answered after its unit was unplugged and plugged in again goes to that
 // unit, found again by the device instance path it had when asked, and not to the other
-// unit; with the unit still away, the answer ends with "No unit selected". A question
-// that the rebuild asks again meanwhile is declined.
+// unit; with the unit still away, the answer ends with "No unit selected". The TDM
+// module's question, which the replug's rebuild asks once more, is declined once; after
+// the report nothing is asked again but the offer for an out-of-date unit still selected.
 TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
 {
     struct Case
@@ -264,7 +265,9 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
         juce::String question;
         bool unitReturns;
         juce::StringArray answers;
+        bool askedAgain; ///< the replug's rebuild asks once more before the report
         juce::String report;
+        juce::String askedAfterReport;
         std::function<void (velto::emu::Emulator&)> check;
     };
 
@@ -282,27 +285,33 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
          unitQuestion ("4838"),
          true,
          {"Update", "Continue"},
+         false,
          "Firmware update complete.",
+         {},
          downloadedToUnitOne},
         {"disconnect", twoAnalogUnits, false, [] (PromptFixture& f)
          { f.firmware().askToDisconnectOutputs (f.controller->getSelectedUnit(), getQVMInterfaceImage()); },
          disconnectQuestion,
          true,
          {"Continue"},
+         false,
          "Firmware update complete.",
+         {},
          downloadedToUnitOne},
         {"unit away", twoAnalogUnits, true, [] (PromptFixture& f)
          { f.firmware().checkFirmwareVersions(); },
          unitQuestion ("4838"),
          false,
          {"Update", "Continue"},
+         false,
          "No unit selected",
+         unitQuestion ("4838"), // the other unit, selected now
          [] (velto::emu::Emulator& emu)
          {
              EXPECT_EQ (emu.getUnit (1).profile.firmwareVersion, 0x4837u);
              EXPECT_EQ (emu.getUnit (2).profile.firmwareVersion, 0x4837u);
          }},
-        {"TDM module", {"tdm", "tdm"}, true, {}, tdmQuestion, true, {"Update"}, "TDM firmware update complete.", [] (velto::emu::Emulator& emu)
+        {"TDM module", {"tdm", "tdm"}, true, {}, tdmQuestion, true, {"Update"}, true, "TDM firmware update complete.", {}, [] (velto::emu::Emulator& emu)
          {
              // The module's flash is written through the unit's extension unit: every such
              // request since the replug went to unit 1.
@@ -351,15 +360,22 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
             answer (button);
         }
 
-        auto shown = waitForBox (30000);
-
-        while (shown == c.question)
+        if (c.askedAgain)
         {
+            ASSERT_EQ (waitForBox (30000), c.question) << c.name;
             answer ("Don't update");
-            shown = waitForBox (30000);
         }
 
-        EXPECT_EQ (shown, c.report) << c.name;
+        ASSERT_EQ (waitForBox (30000), c.report) << c.name;
+        answer ("Close");
+        EXPECT_EQ (boxOnceSettled (fixture.controller), c.askedAfterReport) << c.name;
+
+        if (c.askedAfterReport.isNotEmpty() && currentBox() != nullptr)
+        {
+            answer ("Don't update");
+            EXPECT_EQ (boxOnceSettled (fixture.controller), "") << c.name;
+        }
+
         c.check (fixture.emulator());
     }
 }

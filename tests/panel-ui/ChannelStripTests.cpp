@@ -48,6 +48,27 @@ struct Strip
 };
 
 constexpr juce::int32 fullScalePeak = 0x7fffffff;
+
+// A meter's bar as a picture shows it: one character per column of the bar, on its
+// middle row, 'b' where the pixel has the bar's colour and '.' where it has not; ' '
+// under a label, whose white text covers either. The bar's colours are saturated, unlike
+// the black ground, the grey outline and the labels.
+juce::String readBar (const juce::Image& picture, const juce::Component& sheet, const MeterComponent& meter)
+{
+    const auto bar = sheet.getLocalArea (&meter, meter.getBarArea());
+    juce::String row;
+
+    for (int column = 0; column < bar.getWidth(); ++column)
+    {
+        const auto underLabel = std::any_of (meter.getTicks().begin(), meter.getTicks().end(), [column] (const MeterTick& tick)
+                                             { return std::abs ((float) column - tick.position) <= tick.width / 2.0f + 3.0f; });
+        const auto pixel = picture.getPixelAt (bar.getX() + column, bar.getCentreY());
+        const auto isBarColour = pixel.getSaturation() > 0.3f && pixel.getBrightness() > 0.15f;
+        row << (underLabel ? ' ' : (isBarColour ? 'b' : '.'));
+    }
+
+    return row;
+}
 } // namespace
 
 TEST (ChannelStrip, UnitsComboTakesAndStoresTheChoice)
@@ -206,13 +227,19 @@ TEST (ChannelStrip, PictureOfTheFourFamilies)
         }
     }
 
-    velto::test::writeSnapshot (sheet, "panel-ui/strips-four-families.png");
+    juce::Array<juce::Component*> meters;
+    for (auto* strip : strips)
+        meters.add (&strip->getMeter());
+
+    velto::test::writeSnapshot (sheet, "panel-ui/strips-four-families.png", meters);
 }
 
 // For review by eye: every kind of strip (each level range of the descriptor tables, as
 // an input or an output) in each of its units, at full scale and beyond its scale's top:
 // a full-scale sine (RMS bar with the peak's marker), a full-scale square wave (RMS equal
-// to the peak) and a reading of 1.5 times full scale. Nothing may vanish off the bar.
+// to the peak), a reading of 1.5 times full scale, and silence. Nothing may vanish off
+// the bar; in the picture the bar's colour fills the bar up to its level and is absent at
+// silence.
 TEST (ChannelStrip, PicturesOfEveryFamilyAtFullScaleAndBeyond)
 {
     CustomLookAndFeel look;
@@ -255,12 +282,14 @@ TEST (ChannelStrip, PicturesOfEveryFamilyAtFullScaleAndBeyond)
     const struct
     {
         const char* name;
+        juce::int32 peak;
         juce::uint64 meanSquare;
         float beyond; // 0: the words of a unit, else a reading of that many times full scale
     } readings[] = {
-        {"sine", (juce::uint64) sineSquare, 0.0f},
-        {"square", (juce::uint64) (2.0 * sineSquare) - 1, 0.0f},
-        {"1.5 x full", 0, 1.5f},
+        {"sine", fullScalePeak, (juce::uint64) sineSquare, 0.0f},
+        {"square", fullScalePeak, (juce::uint64) (2.0 * sineSquare) - 1, 0.0f},
+        {"1.5 x full", 0, 0, 1.5f},
+        {"silence", 0, 0, 0.0f},
     };
 
     for (const auto& family : families)
@@ -283,9 +312,10 @@ TEST (ChannelStrip, PicturesOfEveryFamilyAtFullScaleAndBeyond)
         } sheet;
 
         sheet.title = juce::String (family.label) + (family.isInput ? " (input)" : " (output)") + ": full scale " + juce::String (fullScale.toNumber());
-        sheet.setSize (640, 30 + options.size() * 3 * 32);
+        sheet.setSize (640, 30 + options.size() * (int) std::size (readings) * 32);
 
         juce::OwnedArray<ChannelComponent> strips;
+        juce::Array<juce::Component*> meters;
         auto y = 30;
         for (const auto& option : options)
             for (const auto& reading : readings)
@@ -299,16 +329,33 @@ TEST (ChannelStrip, PicturesOfEveryFamilyAtFullScaleAndBeyond)
                 if (reading.beyond > 0.0f)
                     strip->getMeter().setReadings (reading.beyond, reading.beyond / std::sqrt (2.0f), true);
                 else
-                    strip->setLevels (fullScalePeak, reading.meanSquare, true);
+                    strip->setLevels (reading.peak, reading.meanSquare, true);
 
                 // Whatever the reading, the marker stays on the bar.
                 auto& meter = strip->getMeter();
                 EXPECT_LE (meter.levelToPosition (meter.getPeakReading()), (float) meter.getBarArea().getWidth()) << family.label;
+                meters.add (&meter);
             }
+
+        // Each meter's own pixels: its bar's colour from the start up to the RMS level's
+        // place (short of the rounded end), and none at silence.
+        const auto picture = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, 1.0f);
+        for (auto* strip : strips)
+        {
+            const auto& meter = strip->getMeter();
+            const auto bar = readBar (picture, sheet, meter);
+            const auto end = juce::roundToInt (meter.levelToPosition (meter.getRmsReading())) - 2;
+            SCOPED_TRACE (sheet.title + ", " + strip->getChannelName() + " in " + meter.getUnitOption().label + ": " + bar);
+
+            if (strip->getChannelName() == "silence")
+                EXPECT_FALSE (bar.containsChar ('b'));
+            else
+                EXPECT_FALSE (bar.substring (0, end).containsChar ('.')) << "the bar ends at " << end;
+        }
 
         auto fileName = juce::String (family.isInput ? "input " : "output ") + family.label + " " + juce::String (fullScale.toNumber());
         fileName = fileName.toLowerCase().replaceCharacters (" /", "--");
-        EXPECT_TRUE (velto::test::writeSnapshot (sheet, "meters/" + fileName + ".png").existsAsFile());
+        EXPECT_TRUE (velto::test::writeSnapshot (sheet, "meters/" + fileName + ".png", meters).existsAsFile());
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -169,54 +169,57 @@ TEST (ChannelsTab, EachStripMetersItsOwnUnitChannel)
             }
 }
 
-TEST (ChannelsTab, RmsReadoutsOfAnEmulatedSineAreItsPeakOverRootTwo)
+// The readouts of an emulated sine at 0 dB gain, against figures worked out from the
+// meter formulas: the RMS level is the peak over sqrt 2 (from firmware 0x4820, else the
+// readout shows the peak), dBV is against 1 V RMS, dBu against 0.775 V RMS, and dBFS adds
+// the scale's 3 dB. A microphone input's full scale is 8.75 V, an amplifier output's
+// 14 V (its range top).
+TEST (ChannelsTab, ReadoutsOfAnEmulatedSineInEachUnit)
 {
-    // The tdm profile has volt channels (microphone inputs, amplifier outputs) and
-    // full-scale channels (TDM), so every unit of a voltage or a fraction shows up.
-    ControllerFixture f ({"tdm"});
-    f.emulator().setMetersMoving (false);
-    Tab tab (*f.controller);
-    auto& content = tab.content();
+    const struct
+    {
+        const char* profile;
+        const char* group;
+        double level;
+        juce::StringArray readouts; // each ends with the label of its unit
+    } cases[] = {
+        {"default", "MIC IN", 0.5, {"3.09 V", "9.81 dBV", "12.02 dBu", "-6.03 dBFS"}},
+        {"default", "MIC IN", 1.0, {"6.19 V", "15.83 dBV", "18.04 dBu"}},
+        {"default:fw=481F", "MIC IN", 0.5, {"4.38 V", "-3.02 dBFS"}},
+        {"default", "AMP OUT", 0.3, {"2.97 V", "9.45 dBV", "11.67 dBu", "-10.47 dBFS"}},
+        {"tdm", "TDM IN", 0.5, {"35.4 %", "-6.03 dBFS"}},
+    };
 
-    for (auto [groups, isInput, level] : {std::tuple{&content.getInputGroups(), true, 0.5}, std::tuple{&content.getOutputGroups(), false, 0.3}})
-        for (auto* group : *groups)
-            for (auto* strip : group->getChannels())
-                f.emulator().setMeterLevel (1, isInput, strip->getAddress().unitChannel, level);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.profile) + " " + c.group + " at " + juce::String (c.level));
+        ControllerFixture f ({c.profile});
+        f.emulator().setMetersMoving (false);
+        Tab tab (*f.controller);
+        auto& content = tab.content();
 
-    juce::StringArray seen;
+        ChannelComponent* strip = nullptr;
+        bool isInput = false;
+        for (auto [groups, input] : {std::pair{&content.getInputGroups(), true}, std::pair{&content.getOutputGroups(), false}})
+            for (auto* group : *groups)
+                if (group->getName() == c.group && strip == nullptr)
+                    std::tie (strip, isInput) = std::pair{group->getChannels().getFirst(), input};
 
-    for (auto [groups, level] : {std::pair{&content.getInputGroups(), 0.5}, std::pair{&content.getOutputGroups(), 0.3}})
-        for (auto* group : *groups)
+        ASSERT_NE (strip, nullptr);
+        ASSERT_FLOAT_EQ (strip->getMeter().getScale() * strip->getMeter().getFullScaleFactor(), 1.0f) << "0 dB gain";
+        f.emulator().setMeterLevel (1, isInput, strip->getAddress().unitChannel, c.level);
+
+        for (const auto& readout : c.readouts)
         {
-            auto* strip = group->getChannels().getFirst();
-            ASSERT_FLOAT_EQ (strip->getMeter().getScale() * strip->getMeter().getFullScaleFactor(), 1.0f);
-
+            const auto label = readout.fromLastOccurrenceOf (" ", false, false);
             for (const auto& option : strip->getUnitOptions())
-            {
-                strip->getUnitsCombo().setSelectedId (option.itemId, juce::sendNotificationSync);
-                content.readMeters();
+                if (option.label == label)
+                    strip->getUnitsCombo().setSelectedId (option.itemId, juce::sendNotificationSync);
 
-                // The sine's RMS level is its peak over sqrt 2; decibels in volts are against
-                // 1 V RMS (dBV) and 0.775 V RMS (dBu); dBFS adds the scale's 3 dB, so a
-                // full-scale sine reads about 0 dBFS.
-                const auto rms = level * option.fullScale.toNumber() / std::sqrt (2.0);
-                const std::map<juce::String, double> expected{
-                    {"V", rms},
-                    {"dBV", 20.0 * std::log10 (rms)},
-                    {"dBu", 20.0 * std::log10 (rms / 0.775)},
-                    {"dBFS", 20.0 * std::log10 (level / std::sqrt (2.0)) + option.offset},
-                    {"%", 100.0 * level / std::sqrt (2.0)},
-                };
-
-                const auto text = strip->getReadout().getText();
-                ASSERT_TRUE (text.endsWith (" " + option.label)) << text;
-                EXPECT_NEAR (text.upToFirstOccurrenceOf (" ", false, false).getDoubleValue(), expected.at (option.label), 0.6 * std::pow (10.0, -option.decimals))
-                    << group->getName() << " " << text;
-                seen.addIfNotAlreadyThere (option.label);
-            }
+            content.readMeters();
+            EXPECT_EQ (strip->getReadout().getText(), readout);
         }
-
-    EXPECT_EQ (seen.joinIntoString (" "), "dBFS % V dBV dBu");
+    }
 }
 
 TEST (ChannelsTab, MeanSquaresFromFirmware4820AndFailedPollsChangeNothing)

@@ -155,7 +155,7 @@ TEST (Meter, PutsAFullScaleCurrentAtTheTopOfItsMilliampereScale)
 TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
 {
     const auto monitor = makeUnitLevel (17.5f, MeasurementUnit::volt());
-    const auto inside = -1.0f; // a position inside the bar, from the reading itself
+    const auto inside = -1.0f; // an RMS place inside the bar, taken from its reading (the readout checks that)
 
     const struct
     {
@@ -164,7 +164,7 @@ TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
         const char* label;
         float rms, peak;
         const char* readout;
-        float rmsEnd, peakEnd; // 0: the bar's start, 1: its end
+        float rmsEnd, peakEnd; // the place on the bar, from 0 (its start) to 1 (its end)
     } cases[] = {
         {fullScaleVolts, 9.0f, "dBV", 0.5f, 1.0f, "12.82 dBV", inside, 1.0f},
         {fullScaleVolts, 9.0f, "dBV", 1.0f, 1.0f, "18.84 dBV", 1.0f, 1.0f},
@@ -172,7 +172,8 @@ TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
         {fullScaleVolts, 9.0f, "dBV", 0.9079f, 0.9079f, "18.00 dBV", 1.0f, 1.0f}, // at the top
         {fullScaleVolts, 9.0f, "dBu", 0.5f, 1.0f, "15.03 dBu", inside, 1.0f},
         {fullScaleVolts, 9.0f, "dBu", 1.0f, 1.0f, "21.05 dBu", 1.0f, 1.0f},
-        {fullScaleVolts, 9.0f, "V", 1.0f, 1.0f, "8.75 V", inside, inside},
+        {fullScaleVolts, 9.0f, "V", 1.0f, 1.0f, "8.75 V", inside, 0.875f},
+        {fullScaleVolts, 9.0f, "V", 0.4f, 0.8f, "3.50 V", inside, 0.7f},
         {fullScaleVolts, 9.0f, "V", 1e-06f, -0.1f, "0.00 V", 0.0f, 0.0f},
         {monitor, 9.0f, "V", 0.5f, 1.0f, "8.75 V", inside, 1.0f},
         {monitor, 9.0f, "V", 0.8f, 0.9f, "14.00 V", 1.0f, 1.0f},
@@ -206,7 +207,7 @@ TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
         const auto peakPosition = meter.levelToPosition (meter.getPeakReading());
         const auto onScale = (meter.getRmsReading().display - meter.getMinimum()) * width / (meter.getMaximum() - meter.getMinimum());
         EXPECT_NEAR (rmsPosition, c.rmsEnd == inside ? onScale : c.rmsEnd * width, 0.01f);
-        EXPECT_NEAR (peakPosition, c.peakEnd == inside ? peakPosition : c.peakEnd * width, 0.01f);
+        EXPECT_NEAR (peakPosition, c.peakEnd * width, 0.01f);
 
         // The bar: its last column filled exactly when it is full, its first when it is not empty.
         const auto middle = bar.getCentreY();
@@ -232,6 +233,12 @@ TEST (Meter, DrawsReadingsBeyondItsScaleAtTheScaleEnds)
         EXPECT_LE (marker.getRight(), bar.getRight());
         EXPECT_GE (marker.getWidth(), 8);
         EXPECT_EQ (marker.getRight() >= bar.getRight() - 1, c.peakEnd == 1.0f);
+
+        // Inside the bar the marker is centred on the peak's place.
+        if (c.peakEnd < 1.0f)
+        {
+            EXPECT_NEAR ((float) (marker.getX() + marker.getRight()) / 2.0f, (float) bar.getX() + c.peakEnd * width, 1.0f);
+        }
     }
 }
 
