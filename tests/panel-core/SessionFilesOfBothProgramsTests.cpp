@@ -2,10 +2,13 @@
 // emulated unit: each program reads the other's files as far as it may.
 #ifdef VELTO_CLI_PROGRAM
 
+    #include "FormatFixtures.h"
     #include "SessionTestSupport.h"
 
     #include "helpers/PanelIds.h"
     #include "helpers/ProcessRunner.h"
+
+    #include <map>
 
 using namespace velto::test;
 
@@ -30,7 +33,100 @@ std::vector<int> gainCodes (EmulatedSession& s, int inputs)
 
     return codes;
 }
+
+/** The keys of a session file that VeltoCLI reads and writes, by element. */
+const std::map<juce::String, juce::StringArray> keysOfVeltoCLI{
+    {"VeltoQVMSession", {"ClockSource"}},
+    {"Inputs", {}},
+    {"Input", {"MicGain", "ConstantCurrent"}},
+    {"Outputs", {}},
+    {"Output", {}},
+    {"Modules", {}},
+    {"ComboModule", {"AUX_OUTPUT", "VARIABLE_DC_POWER_ENABLED", "TARGET_MILLIVOLTS", "DC5V_POWER_ENABLED", "DC_CURRENT_RANGE", "OVER_CURRENT_THRESHOLD_AMPERES"}},
+    {"HeadphoneModule", {"HeadphoneImpedanceSelect"}},
+    {"TDM", {}},
+    {"ControlRegister", {"CLOCK_SINK", "OutputShiftEnabled", "InputShiftEnabled", "OutputShiftBits", "InputShiftBits", "OutputPhaseDelay", "InputPhaseDelay", "SCLK_POL", "BitsPerFrame", "BitsPerWord", "LogicLevelToggle"}},
+    {"FsyncFormatRegister", {"WIDTH", "POSITION"}},
+};
+
+const char* const otherModeKeysOfSink[] = {"InputShiftEnabled", "InputShiftBits", "OutputPhaseDelay"};
+const char* const otherModeKeysOfSource[] = {"OutputShiftEnabled", "OutputShiftBits", "InputPhaseDelay"};
+
+/** An element with only what VeltoCLI reads and writes of it; a module VeltoCLI keeps
+    nothing of becomes an empty Module (VeltoCLI writes AnalogModule, the panel Module
+    or ZTQAnalogModule). Null for an element VeltoCLI does not know.
+*/
+std::unique_ptr<juce::XmlElement> keepKeysOfVeltoCLI (const juce::XmlElement& element, bool isModule)
+{
+    const auto keys = keysOfVeltoCLI.find (element.getTagName());
+
+    if (keys == keysOfVeltoCLI.end())
+        return isModule ? std::make_unique<juce::XmlElement> ("Module") : nullptr;
+
+    auto kept = std::make_unique<juce::XmlElement> (element.getTagName());
+
+    for (const auto& key : keys->second)
+        if (element.hasAttribute (key))
+            kept->setAttribute (key, element.getStringAttribute (key));
+
+    // The TDM module keeps one shift and one phase delay, those of its clock mode. Of the
+    // other mode's keys the panel writes its defaults and VeltoCLI the values kept, and
+    // neither program applies them.
+    if (element.hasTagName ("ControlRegister"))
+    {
+        const auto sink = element.getIntAttribute ("CLOCK_SINK") != 0;
+
+        for (const auto* key : sink ? otherModeKeysOfSink : otherModeKeysOfSource)
+            kept->removeAttribute (key);
+    }
+
+    for (const auto* child : element.getChildIterator())
+        if (auto keptChild = keepKeysOfVeltoCLI (*child, element.hasTagName ("Modules")))
+            kept->addChildElement (keptChild.release());
+
+    return kept;
+}
+
+/** The text of a session file cut down to what VeltoCLI reads and writes. */
+juce::String partOfVeltoCLI (const juce::String& sessionText)
+{
+    const auto session = juce::parseXML (sessionText);
+    EXPECT_NE (session, nullptr) << sessionText;
+    return session != nullptr ? keepKeysOfVeltoCLI (*session, false)->toString() : juce::String();
+}
 } // namespace
+
+// Each profile's session fixture, written by the panel, loads in VeltoCLI onto a fresh
+// unit of its profile; the unit then holds, as the panel reads it, what the file holds
+// of VeltoCLI's part, and VeltoCLI saves that part with the same keys and values.
+TEST (SessionFilesOfBothPrograms, ThePanelsFixturesLoadInVeltoCLIAndSaveItsKeysAlike)
+{
+    for (const auto& fixture : getSessionFixtures())
+    {
+        // Not the ZTQ unit's: it holds the ZTQ word clock (5), which VeltoCLI refuses to
+        // load, and which VeltoAPI reports as 0, so VeltoCLI saves it as 0.
+        if (fixture.profile == "ztq")
+            continue;
+
+        SCOPED_TRACE (fixture.fileName);
+        EmulatedSession s ({fixture.profile});
+
+        // VeltoCLI gives every file name its own extension.
+        const auto file = fileIn (s, "panel.qvmsession");
+        ASSERT_TRUE (getSessionFixtureFile (fixture).copyFileTo (file));
+        const auto expected = partOfVeltoCLI (file.loadFileAsString());
+
+        const auto loaded = veltocli (s, {"config", "--load=panel"});
+        ASSERT_EQ (loaded.exitStatus, 0) << loaded.standardOutput << loaded.standardError;
+
+        buildFromTheUnit (s);
+        EXPECT_EQ (describeDifferences (expected, partOfVeltoCLI (saveSession (s))), "") << "the unit as the panel reads it";
+
+        const auto saved = veltocli (s, {"config", "--save=cli"});
+        ASSERT_EQ (saved.exitStatus, 0) << saved.standardOutput << saved.standardError;
+        EXPECT_EQ (describeDifferences (expected, partOfVeltoCLI (fileIn (s, "cli.qvmsession").loadFileAsString())), "") << "VeltoCLI's file";
+    }
+}
 
 TEST (SessionFilesOfBothPrograms, APanelFileLoadsInVeltoCLIWithTheSameGains)
 {
