@@ -26,7 +26,7 @@ public:
     {
         if (!chooseFile)
             chooseFile = [this] (const FileDialog::Options& options, FileDialog::Callback onChosen)
-            { FileDialog::showIn (dialog, options, std::move (onChosen)); };
+            { launcher.launch (options, std::move (onChosen)); };
     }
 
     ~DialogDocumentActions() override { masterReference.clear(); }
@@ -170,7 +170,7 @@ private:
 
     TaskQueue& boxes;
     ChooseFile chooseFile;
-    std::unique_ptr<FileDialog> dialog;
+    FileChooserLauncher launcher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DialogDocumentActions)
 };
