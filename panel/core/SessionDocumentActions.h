@@ -63,7 +63,8 @@ public:
         folder, always in a folder that exists. A name chosen without an extension gets
         the document's; when that names an existing file, a question in boxes asks
         before it is overwritten. A failed save is reported as a warning box in boxes
-        reading "Unable to save '<full path>'"; a failed load shows the framework's box.
+        reading "Unable to save '<full path>'" (a long path broken into lines after its
+        separators, so the box fits the window); a failed load shows the framework's box.
     */
     static std::unique_ptr<SessionDocumentActions> createWithDialogs (TaskQueue& boxes, ChooseFile chooseFile = {});
 };

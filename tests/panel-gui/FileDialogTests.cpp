@@ -622,6 +622,28 @@ TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
     }
 }
 
+// A file that cannot be written under a name of 300 characters: the box says which,
+// with the whole path broken into lines, and fits inside the main window (picture in
+// dialogs/save-error.png).
+TEST (SessionDocumentDialogs, TheSaveErrorBoxFitsTheWindow)
+{
+    velto::test::ShellWindow shell ({"default:slots=a-"});
+    auto& program = shell.program();
+    RecordedDialogs dialogs;
+    auto actions = SessionDocumentActions::createWithDialogs (program.getTaskQueue(), dialogs.chooser());
+    velto::test::TempFolder folder;
+    dialogs.answer = juce::File (juce::String (folder.getPath())).getChildFile (juce::String::repeatedString ("0123456789", 29) + ".qvmsession");
+
+    actions->saveAsInteractive (*program.getSession().getDocument(), [] (SessionDocumentActions::SaveResult) {});
+    ASSERT_EQ (shownBoxMessage().removeCharacters ("\n"), "Unable to save '" + dialogs.answer.getFullPathName() + "'");
+    velto::test::pumpMessages (200); // the box moves into the window
+
+    const auto window = shell.window->getScreenBounds(), box = currentBox()->getScreenBounds();
+    EXPECT_TRUE (window.contains (box)) << "window " << window.toString() << ", box " << box.toString();
+    velto::test::writeSnapshot (*shell.window, "dialogs/save-error.png");
+    EXPECT_TRUE (velto::test::answerShownBox ("Close"));
+}
+
 // Before the program ends or starts anew: a document with unsaved changes is offered
 // for saving under its own name; "Save" writes its file, the other answers write nothing.
 TEST (SessionDocumentDialogs, UnsavedChangesAreOfferedForSaving)
