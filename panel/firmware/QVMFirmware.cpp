@@ -12,6 +12,9 @@ juce::String outOfDateQuestion (const juce::String& what, juce::uint16 version)
 {
     return "The firmware for " + what + " is out of date. Update to version " + juce::String::toHexString ((int) version) + "?";
 }
+
+/** The answer to a question about a unit that has gone while another is selected. */
+const char* const askedUnitGoneText = "The unit this question was about is no longer connected.";
 } // namespace
 
 QVMFirmware::QVMFirmware (Controller& owner)
@@ -118,6 +121,16 @@ QVMXUInterfaceWindows::Ptr QVMFirmware::findListedUnit (const AskedUnit& asked) 
     return nullptr;
 }
 
+bool QVMFirmware::reportIfAskedUnitGone (const AskedUnit& asked, const juce::String& completionText)
+{
+    // With no unit at all, the task says "No unit selected" itself.
+    if (findListedUnit (asked) != nullptr || controller.getSelectedUnit() == nullptr)
+        return false;
+
+    firmwareDone (askedUnitGoneText, completionText);
+    return true;
+}
+
 void QVMFirmware::askToUpdateUnit (const AskedUnit& asked, const FirmwareImage& image)
 {
     unitOfferOpen = true;
@@ -145,6 +158,12 @@ void QVMFirmware::askToDisconnectOutputs (const AskedUnit& asked, const Firmware
                                                        return;
 
                                                    if (answer != 1)
+                                                   {
+                                                       weakThis->unitOfferOpen = false;
+                                                       return;
+                                                   }
+
+                                                   if (weakThis->reportIfAskedUnitGone (asked, "Firmware update complete."))
                                                    {
                                                        weakThis->unitOfferOpen = false;
                                                        return;
@@ -223,7 +242,7 @@ void QVMFirmware::askToUpdateTDMModule (const AskedUnit& asked, int slot)
 {
     controller.getTaskQueue().showOkCancelBox (outOfDateQuestion ("your QVM-T module", getTDMModuleImage().version), "Update", "Don't update", [weakThis = juce::WeakReference<QVMFirmware> (this), asked, slot] (int answer)
                                                {
-                                                   if (answer != 1 || weakThis == nullptr)
+                                                   if (answer != 1 || weakThis == nullptr || weakThis->reportIfAskedUnitGone (asked, "TDM firmware update complete."))
                                                        return;
 
                                                    weakThis->tModuleDFU.updateFromImage (weakThis->findListedUnit (asked), slot, getTDMModuleImage(), [weakThis] (const juce::String& result)
