@@ -7,6 +7,7 @@
 #include "panel/core/SessionDocumentActions.h"
 #include "panel/core/ThreadedModalDialogTask.h"
 #include "panel/ui/CustomLookAndFeel.h"
+#include "panel/ui/FileChooserLauncher.h"
 #include "panel/ui/FileDialog.h"
 #include "panel/ui/FolderPropertyComponent.h"
 
@@ -694,6 +695,9 @@ TEST (SessionDocumentDialogs, UnsavedChangesAreOfferedForSaving)
 // in the status bar.
 TEST (DialogPictures, EveryDialog)
 {
+    // The program's own, also where the machine has a desktop chooser (see the test main).
+    ASSERT_FALSE (FileChooserLauncher::usesDesktopChooser());
+
     velto::test::TempFolder home;
     velto::test::ScopedEnvironmentVariable homeVariable ("HOME", home.getPath());
     const juce::File homeFolder (juce::String (home.getPath()));
