@@ -40,9 +40,6 @@ public:
     */
     void launch (const FileDialog::Options& options, FileDialog::Callback onChosen);
 
-    /** True while a chooser is open. */
-    bool isOpen() const noexcept { return dialog != nullptr || desktopChooser != nullptr; }
-
     /** True when the desktop's chooser is used. */
     static bool usesDesktopChooser();
 

@@ -315,7 +315,8 @@ void FileDialog::nameBoxReturnPressed (const std::function<void()>& browsersOwnH
 //==============================================================================
 bool FileDialog::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    // Not modal while the path box's text is edited: its label is, above the dialog.
+    // Whether the dialog is up: while the path box's text is edited, its label is the
+    // modal one.
     if (!key.isKeyCode (juce::KeyPress::escapeKey) || !dialogBox.isShowing())
         return false;
 

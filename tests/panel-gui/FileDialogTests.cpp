@@ -615,7 +615,8 @@ TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
 
         if (c.warning.isNotEmpty())
         {
-            EXPECT_EQ (shownBoxMessage(), c.warning);
+            // A long path is broken into lines.
+            EXPECT_EQ (shownBoxMessage().removeCharacters ("\n"), c.warning);
             velto::test::answerShownBox ("Close");
         }
 
