@@ -3,8 +3,8 @@
     counts given as arguments): the wall time from opening the dialog until its list
     shows every file, and the CPU time of the whole process (all threads) over that
     time, with the CPU per thousand files. Each count is opened three times in fresh
-    folders; the run with the median wall time is printed. About 40 ms of each run is
-    the window itself.
+    folders; the run with the median wall time is printed. A few tens of milliseconds of
+    each run are the window itself (see a count of 1).
 
     The dialog is a window: run it with a display, or as
     xvfb-run -a build/release/bin/file_dialog_bench [count...]

@@ -1,6 +1,6 @@
-// The program's file and folder dialogs on the display, used as a user would (an entry
-// highlighted in the list, a name typed into the file box, then a click on the button),
-// and the session document's operations that ask through them.
+// The program's own file and folder dialogs on the display, used as a user would (an
+// entry highlighted in the list, a name typed into the file box, a click on the button,
+// or the keyboard alone), and the session document's operations that ask through them.
 #include "ShellWindow.h"
 
 #include "panel/core/CommandIds.h"
