@@ -19,11 +19,11 @@
 #include "panel/core/IdentifierTable.h"
 #include "panel/modules/ModulePages.h"
 
+#include "ProcessCpu.h"
 #include "helpers/ControllerTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,15 +33,6 @@ struct SilentLogger : juce::Logger
 {
     void logMessage (const juce::String&) override {}
 };
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage (RUSAGE_SELF, &usage);
-    const auto seconds = [] (const timeval& t)
-    { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
-    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
 
 double residentMegabytes()
 {
@@ -118,7 +109,7 @@ private:
 
             case Step::firstPoll:
                 controller->emulator().clearRequestLog();
-                cpuAtStart = cpuSeconds();
+                cpuAtStart = processCpuSeconds();
                 startedAt = juce::Time::getMillisecondCounterHiRes();
                 step = Step::measure;
                 break;
@@ -160,7 +151,7 @@ private:
     void finish (const PageRun& run)
     {
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
-        const auto cpu = cpuSeconds() - cpuAtStart;
+        const auto cpu = processCpuSeconds() - cpuAtStart;
         const auto requests = (double) controller->emulator().requestLog().size();
         const auto rate = requests / elapsed;
         const auto ratio = run.designedRate > 0.0 ? juce::String (rate / run.designedRate, 3)

@@ -1,23 +1,23 @@
 #include "FirmwareFileChooser.h"
 
-#include "ui/FileDialog.h"
+#include "ui/FileChooserLauncher.h"
 
 namespace
 {
-class DialogFirmwareFileChooser : public FirmwareFileChooser
+class LaunchedFirmwareFileChooser : public FirmwareFileChooser
 {
 public:
     void chooseFile (const juce::String& title, const juce::File& startLocation, const juce::String& filePatterns, Callback callback) override
     {
-        FileDialog::showIn (dialog, {FileDialog::Purpose::openFile, title, startLocation, filePatterns, false}, std::move (callback));
+        chooser.launch ({FileDialog::Purpose::openFile, title, startLocation, filePatterns, false}, std::move (callback));
     }
 
 private:
-    std::unique_ptr<FileDialog> dialog;
+    FileChooserLauncher chooser;
 };
 } // namespace
 
 std::unique_ptr<FirmwareFileChooser> FirmwareFileChooser::createDialog()
 {
-    return std::make_unique<DialogFirmwareFileChooser>();
+    return std::make_unique<LaunchedFirmwareFileChooser>();
 }

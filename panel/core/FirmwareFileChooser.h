@@ -9,8 +9,8 @@
 /**
     Asks the user for a firmware image file, for the Commander's firmware commands.
 
-    The program uses its own file dialog (createDialog()); tests put one in its place
-    that answers with the paths they choose.
+    The program asks with its file choosers (createDialog(): the desktop's, else its
+    own); tests put one in its place that answers with the paths they choose.
 
     Message thread only.
 */
@@ -31,8 +31,8 @@ public:
                              const juce::String& filePatterns,
                              Callback callback) = 0;
 
-    /** The program's file dialog (FileDialog), shown asynchronously. Each dialog is
-        deleted once it has closed, before the callback runs.
+    /** The program's file chooser (FileChooserLauncher), launched asynchronously. Each
+        chooser is let go of once it has closed, before the callback runs.
     */
     static std::unique_ptr<FirmwareFileChooser> createDialog();
 };

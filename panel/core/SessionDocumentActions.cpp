@@ -2,6 +2,8 @@
 
 #include "TaskQueue.h"
 
+#include <utility>
+
 namespace
 {
 /** The folder the dialogs start in: that of the document's file, else that of the last
@@ -17,6 +19,36 @@ juce::File getStartFolder (Session::Document& document)
     return documents.isDirectory() ? documents : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
+/** A path with line breaks after its separators, so that no line is longer than about
+    60 characters: a box breaks its text only at spaces, and a long path would make it
+    wider than the window. A name longer than a line is broken into pieces of equal size.
+*/
+juce::String breakIntoLines (const juce::String& path)
+{
+    constexpr int lineLength = 60;
+    juce::String lines, line;
+
+    for (auto rest = path; rest.isNotEmpty();)
+    {
+        const auto separator = rest.indexOfChar (juce::File::getSeparatorChar());
+        auto part = separator < 0 ? rest : rest.substring (0, separator + 1);
+        rest = rest.substring (part.length());
+
+        if (line.isNotEmpty() && line.length() + part.length() > lineLength)
+            lines << std::exchange (line, {}) << "\n";
+
+        const auto pieces = (part.length() + lineLength - 1) / lineLength;
+        const auto pieceLength = (part.length() + pieces - 1) / juce::jmax (1, pieces);
+
+        for (; part.length() > lineLength; part = part.substring (pieceLength))
+            lines << part.substring (0, pieceLength) << "\n";
+
+        line << part;
+    }
+
+    return lines + line;
+}
+
 class DialogDocumentActions : public SessionDocumentActions
 {
 public:
@@ -26,7 +58,7 @@ public:
     {
         if (!chooseFile)
             chooseFile = [this] (const FileDialog::Options& options, FileDialog::Callback onChosen)
-            { FileDialog::showIn (dialog, options, std::move (onChosen)); };
+            { launcher.launch (options, std::move (onChosen)); };
     }
 
     ~DialogDocumentActions() override { masterReference.clear(); }
@@ -174,14 +206,14 @@ private:
                                   // The framework's own box would name the document by its title,
                                   // which is empty until the first save succeeds.
                                   if (result == juce::FileBasedDocument::failedToWriteToFile && weakThis != nullptr)
-                                      weakThis->boxes.showMessageBox ("Unable to save '" + file.getFullPathName() + "'", juce::MessageBoxIconType::WarningIcon);
+                                      weakThis->boxes.showMessageBox ("Unable to save '" + breakIntoLines (file.getFullPathName()) + "'", juce::MessageBoxIconType::WarningIcon);
 
                                   callback (result); });
     }
 
     TaskQueue& boxes;
     ChooseFile chooseFile;
-    std::unique_ptr<FileDialog> dialog;
+    FileChooserLauncher launcher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DialogDocumentActions)
 };

@@ -2,7 +2,7 @@
 
 #include "Session.h"
 
-#include "ui/FileDialog.h"
+#include "ui/FileChooserLauncher.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -17,9 +17,10 @@ class TaskQueue;
     changes? which file?) or show an error box, as the Commander's session commands
     use them.
 
-    The program's operations (createWithDialogs()) ask through the program's own file
-    dialogs; tests put others in their place that answer as a user would, so the
-    commands' paths run without boxes or dialogs.
+    The program's operations (createWithDialogs()) ask through the program's file
+    choosers (FileChooserLauncher: the desktop's, else the program's own); tests put
+    others in their place that answer as a user would, so the commands' paths run
+    without boxes or dialogs.
 
     Message thread only. Callbacks run on the message thread, possibly before the call
     returns; none runs once the document has been deleted.
@@ -31,7 +32,7 @@ public:
     using SaveCallback = std::function<void (SaveResult)>;
     using LoadCallback = std::function<void (juce::Result)>;
 
-    /** Shows a file dialog and later calls back with the choice (none: cancelled). */
+    /** Shows a file chooser and later calls back with the choice (none: cancelled). */
     using ChooseFile = std::function<void (const FileDialog::Options& options, FileDialog::Callback onChosen)>;
 
     virtual ~SessionDocumentActions() = default;
@@ -55,14 +56,15 @@ public:
     virtual juce::Result loadFrom (Session::Document& document, const juce::File& file) = 0;
 
     //==============================================================================
-    /** The program's operations. Files are chosen with chooseFile (the program's
-        FileDialog when empty): the open dialog starts at the last session file, Save As
+    /** The program's operations. Files are chosen with chooseFile (a FileChooserLauncher
+        when empty): the open dialog starts at the last session file, Save As
         proposes a file named after the document (else "unnamed") beside the document's
         file or the last session file, else in the documents folder, else in the home
         folder, always in a folder that exists. A name chosen without an extension gets
         the document's; when that names an existing file, a question in boxes asks
         before it is overwritten. A failed save is reported as a warning box in boxes
-        reading "Unable to save '<full path>'"; a failed load shows the framework's box.
+        reading "Unable to save '<full path>'" (a long path broken into lines after its
+        separators, so the box fits the window); a failed load shows the framework's box.
     */
     static std::unique_ptr<SessionDocumentActions> createWithDialogs (TaskQueue& boxes, ChooseFile chooseFile = {});
 };

@@ -12,6 +12,9 @@ juce::String outOfDateQuestion (const juce::String& what, juce::uint16 version)
 {
     return "The firmware for " + what + " is out of date. Update to version " + juce::String::toHexString ((int) version) + "?";
 }
+
+/** The answer to a question about a unit that has gone while another is selected. */
+const char* const askedUnitGoneText = "The unit this question was about is no longer connected.";
 } // namespace
 
 QVMFirmware::QVMFirmware (Controller& owner)
@@ -118,6 +121,17 @@ QVMXUInterfaceWindows::Ptr QVMFirmware::findListedUnit (const AskedUnit& asked) 
     return nullptr;
 }
 
+bool QVMFirmware::hasAskedUnitGone (const AskedUnit& asked) const
+{
+    // With no unit at all, the task says "No unit selected" itself.
+    return findListedUnit (asked) == nullptr && controller.getSelectedUnit() != nullptr;
+}
+
+void QVMFirmware::reportAskedUnitGone (const juce::String& completionText)
+{
+    firmwareDone (askedUnitGoneText, completionText);
+}
+
 void QVMFirmware::askToUpdateUnit (const AskedUnit& asked, const FirmwareImage& image)
 {
     unitOfferOpen = true;
@@ -147,6 +161,14 @@ void QVMFirmware::askToDisconnectOutputs (const AskedUnit& asked, const Firmware
                                                    if (answer != 1)
                                                    {
                                                        weakThis->unitOfferOpen = false;
+                                                       return;
+                                                   }
+
+                                                   if (weakThis->hasAskedUnitGone (asked))
+                                                   {
+                                                       // Closed first: the report offers the selected unit's update anew.
+                                                       weakThis->unitOfferOpen = false;
+                                                       weakThis->reportAskedUnitGone ("Firmware update complete.");
                                                        return;
                                                    }
 
@@ -225,6 +247,12 @@ void QVMFirmware::askToUpdateTDMModule (const AskedUnit& asked, int slot)
                                                {
                                                    if (answer != 1 || weakThis == nullptr)
                                                        return;
+
+                                                   if (weakThis->hasAskedUnitGone (asked))
+                                                   {
+                                                       weakThis->reportAskedUnitGone ("TDM firmware update complete.");
+                                                       return;
+                                                   }
 
                                                    weakThis->tModuleDFU.updateFromImage (weakThis->findListedUnit (asked), slot, getTDMModuleImage(), [weakThis] (const juce::String& result)
                                                                                          {

@@ -22,8 +22,10 @@ class TDMSessionConfiguration;
     task queue and holds the unit it is about, with the unit's device instance path as
     read when asking; the answer acts on that unit, whichever unit is selected by then,
     also when it was unplugged and plugged in again meanwhile (it is then the listed unit
-    with that path). An answer that finds the unit no longer listed starts the task
-    without a unit, which ends with "No unit selected".
+    with that path). An answer that finds the unit no longer listed while another unit
+    is selected starts nothing and is reported (firmwareDone()) with "The unit this
+    question was about is no longer connected."; with no unit selected at all, it starts
+    the task without a unit, which ends with "No unit selected".
 
     A member of the Controller, built with it after the Session; it leaves the Session's
     hook and every listener list it joined when destroyed. Message thread only.
@@ -96,6 +98,14 @@ private:
         with the recorded path; none when neither is listed.
     */
     QVMXUInterfaceWindows::Ptr findListedUnit (const AskedUnit& asked) const;
+
+    /** True when the asked unit is no longer listed but another unit is selected: the
+        answer then reports that the unit has gone (reportAskedUnitGone()) and starts nothing.
+    */
+    bool hasAskedUnitGone (const AskedUnit& asked) const;
+
+    /** Ends an answer about a unit that has gone: firmwareDone() with its text. */
+    void reportAskedUnitGone (const juce::String& completionText);
 
     void offerUnitUpdate();
     void moduleConfigurationCreated (ModuleSessionConfiguration& configuration);

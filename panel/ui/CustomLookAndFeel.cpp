@@ -177,6 +177,23 @@ void CustomLookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int width,
     g.drawRect (0, 0, width, height, juce::jmax (1, border.getTop()));
 }
 
+void CustomLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list, juce::FilePreviewComponent* preview, juce::ComboBox* pathBox, juce::TextEditor* nameBox, juce::Button* upButton)
+{
+    LookAndFeel_V4::layoutFileBrowserComponent (browser, list, preview, pathBox, nameBox, upButton);
+
+    for (auto* child : browser.getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+
+        if (label == nullptr || label->getAttachedComponent() != nameBox)
+            continue;
+
+        const auto labelWidth = juce::roundToInt (std::ceil (label->getFont().getStringWidthFloat (label->getText()))) + label->getBorderSize().getLeftAndRight();
+        const auto left = pathBox->getX();
+        nameBox->setBounds (nameBox->getBounds().withLeft (left + labelWidth));
+    }
+}
+
 void CustomLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& list)
 {
     using Display = juce::DirectoryContentsDisplayComponent;
@@ -215,6 +232,27 @@ void CustomLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int he
     g.setFont ((float) height * 0.5f);
     g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
     g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
+
+std::unique_ptr<juce::FocusOutline> CustomLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    constexpr int ringWidth = 2;
+
+    struct Ring : juce::FocusOutline::OutlineWindowProperties
+    {
+        juce::Rectangle<int> getOutlineBounds (juce::Component& focused) override
+        {
+            return focused.getScreenBounds().expanded (ringWidth);
+        }
+
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            g.setColour (juce::Colour (0xffffc400));
+            g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced ((float) ringWidth * 0.5f), 3.0f, (float) ringWidth);
+        }
+    };
+
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring>());
 }
 
 void CustomLookAndFeel::drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rectangle<float> area)

@@ -8,8 +8,9 @@
     turned dark by applySkinColours (fixed colours and the skin's MainWindow child),
     and drawing details of its own: tree-view arrows, popup-menu separators,
     combo-box menu rows of 22 pixels, property labels of at most 280 pixels,
-    centred table-header titles, message-box icons that fit beside the text, and file
-    dialogs with an outline and with sizes and dates that can be read.
+    centred table-header titles, message-box icons that fit beside the text, file
+    dialogs with an outline and with sizes and dates that can be read, and a plain
+    ring around the component with the keyboard focus.
 
     The controller owns one instance and makes it every component's default look.
     It holds no state of its own; the skin is read once, when it is constructed.
@@ -49,10 +50,22 @@ public:
     */
     void drawResizableWindowBorder (juce::Graphics&, int width, int height, const juce::BorderSize<int>& border, juce::ResizableWindow&) override;
 
+    /** JUCE's layout of a file dialog's browser, with the name box moved right of its
+        label, which starts where the list does and is as wide as its text ("file:",
+        "folder:") needs.
+    */
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*, juce::FilePreviewComponent*, juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
     /** JUCE's row of a file dialog's list, with the size and date in the row's own text
         colour (dimmed) instead of JUCE's fixed dark grey, which vanishes on the dark list.
     */
     void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file, const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
+    /** A solid two-pixel ring just around the component that has the keyboard focus (for
+        the components that ask for one), in a colour that neither the panel's outlines
+        nor its highlighted rows use.
+    */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
 
 private:
     static void drawAlertIcon (juce::Graphics&, juce::MessageBoxIconType, juce::Rectangle<float> area);

@@ -58,12 +58,12 @@ void FolderPropertyComponent::browse()
     if (folderChooser)
         folderChooser (title, start, std::move (onChosen));
     else
-        chooseWithDialog (title, start, std::move (onChosen));
+        chooseWithLauncher (title, start, std::move (onChosen));
 }
 
-void FolderPropertyComponent::chooseWithDialog (const juce::String& title, const juce::File& startFolder, OnChosen onChosen)
+void FolderPropertyComponent::chooseWithLauncher (const juce::String& title, const juce::File& startFolder, OnChosen onChosen)
 {
-    FileDialog::showIn (dialog, {FileDialog::Purpose::chooseFolder, title, startFolder, {}, false}, std::move (onChosen));
+    chooser.launch ({FileDialog::Purpose::chooseFolder, title, startFolder, {}, false}, std::move (onChosen));
 }
 
 void FolderPropertyComponent::resized()

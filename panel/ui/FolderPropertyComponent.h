@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialog.h"
+#include "FileChooserLauncher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +17,9 @@
     button opens a folder chooser starting at the shown folder; a chosen folder is
     stored at once, a cancelled choice changes nothing.
 
-    The chooser is the program's folder dialog (FileDialog) unless setFolderChooser()
-    puts another in its place (tests answer it themselves). Message thread only.
+    The chooser is the program's (FileChooserLauncher: the desktop's folder chooser,
+    else the program's own) unless setFolderChooser() puts another in its place (tests
+    answer it themselves). Message thread only.
 */
 class FolderPropertyComponent : public juce::TextPropertyComponent,
                                 private juce::Button::Listener,
@@ -45,7 +46,7 @@ public:
     /** The stored value as text. */
     juce::String getText() const override;
 
-    /** Replaces the folder dialog (an empty function restores it). */
+    /** Replaces the program's folder chooser (an empty function restores it). */
     void setFolderChooser (FolderChooser chooser);
 
     /** Opens the chooser, as a click on the browse button does. */
@@ -59,11 +60,11 @@ public:
 private:
     void buttonClicked (juce::Button*) override;
     void valueChanged (juce::Value&) override;
-    void chooseWithDialog (const juce::String& title, const juce::File& startFolder, OnChosen onChosen);
+    void chooseWithLauncher (const juce::String& title, const juce::File& startFolder, OnChosen onChosen);
 
     juce::TextButton browseButton{juce::String::fromUTF8 ("\xe2\x80\xa6")};
     juce::Value value;
-    std::unique_ptr<FileDialog> dialog;
+    FileChooserLauncher chooser;
     FolderChooser folderChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FolderPropertyComponent)

@@ -1,12 +1,13 @@
-// The program's file and folder dialogs on the display, used as a user would (an entry
-// highlighted in the list, a name typed into the file box, then a click on the button),
-// and the session document's operations that ask through them.
+// The program's own file and folder dialogs on the display, used as a user would (an
+// entry highlighted in the list, a name typed into the file box, a click on the button,
+// or the keyboard alone), and the session document's operations that ask through them.
 #include "ShellWindow.h"
 
 #include "panel/core/CommandIds.h"
 #include "panel/core/SessionDocumentActions.h"
 #include "panel/core/ThreadedModalDialogTask.h"
 #include "panel/ui/CustomLookAndFeel.h"
+#include "panel/ui/FileChooserLauncher.h"
 #include "panel/ui/FileDialog.h"
 #include "panel/ui/FolderPropertyComponent.h"
 
@@ -53,29 +54,65 @@ juce::File makeFile (const juce::File& file)
 /** A dialog on the display whose answer the test waits for. */
 struct ShownDialog
 {
+    /** Shows the dialog and waits until the focus is where the user starts: in the name
+        box when saving, else in the list.
+    */
     explicit ShownDialog (const FileDialog::Options& options) : dialog (options)
     {
         dialog.show ([this] (const juce::File& chosen)
                      { answer = chosen; });
+        auto* start = options.purpose == FileDialog::Purpose::saveFile ? &dialog.getNameBox() : dynamic_cast<juce::Component*> (&dialog.getFileList());
+        EXPECT_TRUE (pumpUntil ([start]
+                                {
+                                    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                                    return focused != nullptr && (focused == start || start->isParentOf (focused)); }));
     }
 
-    /** Runs the message loop until the browser lists the file (its folder is read on a thread). */
+    /** Runs the message loop until the list shows the file highlighted (its folder is read on a thread). */
     bool waitUntilListed (const juce::File& file)
     {
         return pumpUntil ([this, file]
                           {
-                              dialog.getBrowser().getDisplayComponent()->setSelectedFile (file);
-                              return dialog.getBrowser().getHighlightedFile() == file; });
+                              dialog.getFileList().setSelectedFile (file);
+                              return dialog.getFileList().getSelectedFile (0) == file; });
     }
 
     /** Types a text into the file box, as a user replacing what it shows. */
     void type (const juce::String& text)
     {
-        auto* box = findChild<juce::TextEditor> (dialog.getBrowser());
-        ASSERT_NE (box, nullptr);
-        box->grabKeyboardFocus();
-        box->setText (text, true);
+        auto& box = dialog.getNameBox();
+        ASSERT_TRUE (pumpUntil ([&box]
+                                {
+                                    box.grabKeyboardFocus();
+                                    return box.hasKeyboardFocus (false); }));
+        box.setText (text, true);
         velto::test::pumpMessages (50);
+    }
+
+    /** Sends a key press to the focused component, as the window would, and lets what
+        it posted run.
+    */
+    void press (const juce::KeyPress& key)
+    {
+        velto::test::pressKey (dialog.getDialogBox(), key);
+        velto::test::pumpMessages (30);
+    }
+
+    /** Waits for the answer: the chosen full path, "" for a cancel, or a note when none came. */
+    juce::String waitForAnswer()
+    {
+        pumpUntil ([this]
+                   { return answer.has_value(); });
+        return answer.has_value() ? answer->getFullPathName() : juce::String ("(no answer)");
+    }
+
+    /** Runs the message loop until the list shows every entry of its folder. */
+    bool waitUntilRead()
+    {
+        return pumpUntil ([this]
+                          {
+                              auto* list = dynamic_cast<FolderListBox*> (&dialog.getFileList());
+                              return list == nullptr || (list->isListed() && list->getFolder() == dialog.getBrowser().getRoot()); });
     }
 
     /** Clicks the dialog's button with this text and waits for the answer: the chosen
@@ -90,9 +127,7 @@ struct ShownDialog
             return "(no button " + buttonText + ")";
 
         velto::test::clickOn (*button);
-        pumpUntil ([this]
-                   { return answer.has_value(); });
-        return answer.has_value() ? answer->getFullPathName() : juce::String ("(no answer)");
+        return waitForAnswer();
     }
 
     FileDialog dialog;
@@ -117,6 +152,33 @@ struct RecordedDialogs
     juce::File answer;
 };
 
+/** The panel's look as every component's default while it exists. */
+struct ScopedPanelLook
+{
+    ScopedPanelLook() { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+    ~ScopedPanelLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    CustomLookAndFeel look;
+};
+
+/** Two folders of session files: "listed" with two files and a subfolder "inner", and
+    "elsewhere" with one file.
+*/
+struct DialogFolders
+{
+    DialogFolders()
+    {
+        inner.createDirectory();
+    }
+
+    velto::test::TempFolder folder;
+    const juce::File listed{juce::String (folder / "listed")}, elsewhere{juce::String (folder / "elsewhere")};
+    const juce::File first = makeFile (listed.getChildFile ("first.qvmsession"));
+    const juce::File second = makeFile (listed.getChildFile ("second.qvmsession"));
+    const juce::File other = makeFile (elsewhere.getChildFile ("other.qvmsession"));
+    const juce::File inner = listed.getChildFile ("inner");
+};
+
 /** A box's message (its description is the title, ". " and the message). */
 juce::String shownBoxMessage()
 {
@@ -132,15 +194,8 @@ juce::String shownBoxMessage()
 // highlighted in the list; an entry clicked last, with nothing typed since, is chosen too.
 TEST (FileDialog, TypedNameWinsOverTheHighlightedEntry)
 {
-    CustomLookAndFeel look;
-    juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    velto::test::TempFolder folder;
-    const juce::File listed (juce::String (folder / "listed")), elsewhere (juce::String (folder / "elsewhere"));
-    const auto first = makeFile (listed.getChildFile ("first.qvmsession"));
-    const auto second = makeFile (listed.getChildFile ("second.qvmsession"));
-    const auto other = makeFile (elsewhere.getChildFile ("other.qvmsession"));
-    const auto inner = listed.getChildFile ("inner");
-    inner.createDirectory();
+    ScopedPanelLook look;
+    const DialogFolders f;
 
     struct Case
     {
@@ -152,16 +207,16 @@ TEST (FileDialog, TypedNameWinsOverTheHighlightedEntry)
     };
 
     const Case cases[] = {
-        {FileDialog::Purpose::openFile, first, other.getFullPathName(), "Open", other},
-        {FileDialog::Purpose::openFile, first, "second.qvmsession", "Open", second},
-        {FileDialog::Purpose::openFile, first, {}, "Open", first},
-        {FileDialog::Purpose::saveFile, first, elsewhere.getChildFile ("new.qvmsession").getFullPathName(), "Save", elsewhere.getChildFile ("new.qvmsession")},
-        {FileDialog::Purpose::chooseFolder, inner, elsewhere.getFullPathName(), "Open", elsewhere},
+        {FileDialog::Purpose::openFile, f.first, f.other.getFullPathName(), "Open", f.other},
+        {FileDialog::Purpose::openFile, f.first, "second.qvmsession", "Open", f.second},
+        {FileDialog::Purpose::openFile, f.first, {}, "Open", f.first},
+        {FileDialog::Purpose::saveFile, f.first, f.elsewhere.getChildFile ("new.qvmsession").getFullPathName(), "Save", f.elsewhere.getChildFile ("new.qvmsession")},
+        {FileDialog::Purpose::chooseFolder, f.inner, f.elsewhere.getFullPathName(), "Choose", f.elsewhere},
     };
 
     for (const auto& c : cases)
     {
-        ShownDialog shown ({c.purpose, "Choose", listed, "*.qvmsession", false});
+        ShownDialog shown ({c.purpose, "Choose", f.listed, "*.qvmsession", false});
         ASSERT_TRUE (shown.waitUntilListed (c.highlighted)) << c.typed;
 
         if (c.typed.isNotEmpty())
@@ -169,8 +224,274 @@ TEST (FileDialog, TypedNameWinsOverTheHighlightedEntry)
 
         EXPECT_EQ (shown.click (c.button), c.expected.getFullPathName()) << c.typed;
     }
+}
 
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+// A full path typed into the name box is taken with one Return, also in another folder:
+// a file to open or to save (with the question before an existing file is replaced),
+// a folder to choose. A path to a folder when choosing a file opens that folder instead.
+TEST (FileDialog, ReturnOnAFullPathTakesItAtOnce)
+{
+    ScopedPanelLook look;
+    const DialogFolders f;
+    const auto newFile = f.elsewhere.getChildFile ("new.qvmsession");
+
+    struct Case
+    {
+        FileDialog::Purpose purpose;
+        bool warnAboutOverwriting;
+        juce::String typed;
+        juce::String overwriteAnswer; ///< the question's button; none asked when empty
+        juce::File expected;          ///< none: the dialog stays open, showing the folder typed
+    };
+
+    const Case cases[] = {
+        {FileDialog::Purpose::openFile, false, f.other.getFullPathName(), {}, f.other},
+        {FileDialog::Purpose::openFile, false, "second.qvmsession", {}, f.second},
+        {FileDialog::Purpose::saveFile, true, newFile.getFullPathName(), {}, newFile},
+        {FileDialog::Purpose::saveFile, true, f.other.getFullPathName(), "Overwrite", f.other},
+        {FileDialog::Purpose::chooseFolder, false, f.elsewhere.getFullPathName(), {}, f.elsewhere},
+        {FileDialog::Purpose::openFile, false, f.elsewhere.getFullPathName(), {}, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        ShownDialog shown ({c.purpose, "Choose", f.listed, "*.qvmsession", c.warnAboutOverwriting});
+        ASSERT_TRUE (shown.waitUntilRead()) << c.typed;
+        shown.type (c.typed);
+        shown.press (juce::KeyPress (juce::KeyPress::returnKey));
+
+        if (c.overwriteAnswer.isNotEmpty())
+        {
+            ASSERT_EQ (shownBoxMessage(), "There's already a file called: " + c.expected.getFullPathName() + "\n\nAre you sure you want to overwrite it?");
+            ASSERT_TRUE (velto::test::answerShownBox (c.overwriteAnswer));
+        }
+
+        if (c.expected == juce::File())
+        {
+            EXPECT_TRUE (pumpUntil ([&]
+                                    { return shown.dialog.getBrowser().getRoot() == f.elsewhere; }))
+                << c.typed;
+            EXPECT_FALSE (shown.answer.has_value()) << c.typed;
+            EXPECT_TRUE (shown.waitUntilListed (f.other)) << c.typed;
+            continue;
+        }
+
+        EXPECT_EQ (shown.waitForAnswer(), c.expected.getFullPathName()) << c.typed;
+    }
+}
+
+// The box and the button say what is chosen: a folder is asked for in a "folder:" box
+// and taken with "Choose".
+TEST (FileDialog, LabelAndButtonSayWhatIsChosen)
+{
+    ScopedPanelLook look;
+    const DialogFolders f;
+
+    const std::tuple<FileDialog::Purpose, const char*, const char*> cases[] = {
+        {FileDialog::Purpose::openFile, "file:", "Open,Cancel"},
+        {FileDialog::Purpose::saveFile, "file:", "Save,Cancel,New Folder"},
+        {FileDialog::Purpose::chooseFolder, "folder:", "Choose,Cancel"},
+    };
+
+    for (const auto& [purpose, label, buttons] : cases)
+    {
+        ShownDialog shown ({purpose, "Choose", f.listed, {}, false});
+        auto* boxLabel = findChild<juce::Label> (shown.dialog.getBrowser(), [&] (juce::Label& l)
+                                                 { return l.getAttachedComponent() == &shown.dialog.getNameBox(); });
+        ASSERT_NE (boxLabel, nullptr) << buttons;
+        EXPECT_EQ (boxLabel->getText(), label);
+
+        juce::StringArray shownButtons;
+        for (auto* child : shown.dialog.getDialogBox().getContentComponent()->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->isVisible())
+                shownButtons.add (b->getButtonText());
+
+        EXPECT_EQ (shownButtons.joinIntoString (","), buttons);
+    }
+}
+
+// Escape cancels the dialog from wherever the focus is: the name box, the path box while
+// its text is edited, the list or tree, and the buttons.
+TEST (FileDialog, EscapeCancelsWhereverTheFocusIs)
+{
+    ScopedPanelLook look;
+    const DialogFolders f;
+
+    const auto nameBox = [] (FileDialog& d) -> juce::Component*
+    { return &d.getNameBox(); };
+    const auto fileList = [] (FileDialog& d) -> juce::Component*
+    { return dynamic_cast<juce::Component*> (&d.getFileList()); };
+    const auto pathEditor = [] (FileDialog& d) -> juce::Component*
+    {
+        auto* pathLabel = findChild<juce::Label> (*findChild<juce::ComboBox> (d.getBrowser()));
+        pathLabel->showEditor();
+        return pathLabel->getCurrentTextEditor();
+    };
+    const auto button = [] (const char* text)
+    {
+        return [text] (FileDialog& d) -> juce::Component*
+        { return findChild<juce::TextButton> (d.getDialogBox(), [text] (juce::TextButton& b)
+                                              { return b.getButtonText() == text; }); };
+    };
+
+    // Saving proposes a name, which makes the Save button one that can take the focus.
+    const std::tuple<const char*, FileDialog::Purpose, std::function<juce::Component*(FileDialog&)>> cases[] = {
+        {"name box", FileDialog::Purpose::openFile, nameBox},
+        {"folder box", FileDialog::Purpose::chooseFolder, nameBox},
+        {"path being edited", FileDialog::Purpose::saveFile, pathEditor},
+        {"list", FileDialog::Purpose::openFile, fileList},
+        {"folder tree", FileDialog::Purpose::chooseFolder, fileList},
+        {"Save button", FileDialog::Purpose::saveFile, button ("Save")},
+        {"Cancel button", FileDialog::Purpose::openFile, button ("Cancel")},
+    };
+
+    for (const auto& [whereText, purpose, target] : cases)
+    {
+        const juce::String where (whereText);
+        const auto start = purpose == FileDialog::Purpose::saveFile ? f.listed.getChildFile ("new.qvmsession") : f.listed;
+        ShownDialog shown ({purpose, "Choose", start, "*.qvmsession", false});
+        ASSERT_TRUE (shown.waitUntilRead()) << where;
+        auto* focus = target (shown.dialog);
+        ASSERT_NE (focus, nullptr) << where;
+        ASSERT_TRUE (pumpUntil ([focus]
+                                {
+                                    focus->grabKeyboardFocus();
+                                    return focus->hasKeyboardFocus (false); }))
+            << where;
+
+        shown.press (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_EQ (shown.waitForAnswer(), "") << where;
+        EXPECT_FALSE (shown.dialog.getDialogBox().isVisible()) << where;
+    }
+}
+
+// The keyboard reaches every part: Tab goes from the path box to the list, the name box
+// and the buttons and round again, Shift-Tab back; each stop is outlined (pictures in
+// dialogs/focus-*.png). In the list, arrow keys move the highlight (folders come
+// first), and Return opens the highlighted folder or takes the highlighted file.
+TEST (FileDialog, KeyboardReachesListNameBoxAndButtons)
+{
+    ScopedPanelLook look;
+    const DialogFolders f;
+
+    // With a file highlighted, the Open button is one that can take the focus.
+    ShownDialog shown ({FileDialog::Purpose::openFile, "Load settings", f.first, "*.qvmsession", false});
+    ASSERT_TRUE (shown.waitUntilListed (f.first));
+    auto& dialog = shown.dialog;
+    auto* list = dynamic_cast<juce::Component*> (&dialog.getFileList());
+    auto* pathBox = findChild<juce::ComboBox> (dialog.getBrowser());
+    ASSERT_NE (pathBox, nullptr);
+
+    const auto nameOfFocus = [&]() -> juce::String
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr)
+            return "(nothing)";
+        if (focused == pathBox || pathBox->isParentOf (focused))
+            return "path";
+        if (focused == list || list->isParentOf (focused))
+            return "list";
+        if (focused == &dialog.getNameBox())
+            return "name";
+        if (auto* b = dynamic_cast<juce::Button*> (focused))
+            return b->getButtonText().isNotEmpty() ? b->getButtonText() : juce::String ("up");
+        return "(other)";
+    };
+
+    // Where the focus goes from the path box, one Tab at a time.
+    const auto walk = [&] (bool backwards)
+    {
+        pumpUntil ([&]
+                   {
+                       pathBox->grabKeyboardFocus();
+                       return nameOfFocus() == "path"; });
+        juce::StringArray stops;
+
+        for (int i = 0; i < 7; ++i)
+        {
+            shown.press (juce::KeyPress (juce::KeyPress::tabKey, backwards ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys(), 0));
+            stops.add (nameOfFocus());
+            EXPECT_TRUE (juce::Component::getCurrentlyFocusedComponent() != nullptr && juce::Component::getCurrentlyFocusedComponent()->hasFocusOutline()) << stops.joinIntoString (",");
+
+            if (!backwards && i < 6)
+            {
+                velto::test::pumpMessages (100); // the outline follows the focus in a message
+                velto::test::writeSnapshot (dialog.getDialogBox(), "dialogs/focus-" + juce::String (i + 1) + "-" + stops[i].toLowerCase() + ".png");
+            }
+        }
+
+        return stops.joinIntoString (",");
+    };
+
+    // Round and on, out of the path box's editor too, which then is closed (while it is
+    // open, the path box keeps every key).
+    EXPECT_EQ (walk (false), "up,list,name,Cancel,Open,path,up");
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &dialog.getDialogBox());
+    EXPECT_EQ (walk (true), "Open,Cancel,name,list,up,path,Open");
+
+    // Down from nothing highlighted: the folder first, then the files in order.
+    list->grabKeyboardFocus();
+    dialog.getFileList().deselectAllFiles();
+    juce::StringArray highlighted;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        shown.press (juce::KeyPress (juce::KeyPress::downKey));
+        highlighted.add (dialog.getFileList().getSelectedFile (0).getFileName());
+    }
+
+    EXPECT_EQ (highlighted.joinIntoString (","), "inner,first.qvmsession,second.qvmsession");
+    EXPECT_EQ (dialog.getNameBox().getText(), "second.qvmsession");
+
+    // Return on a folder opens it; on a file, takes it.
+    shown.press (juce::KeyPress (juce::KeyPress::homeKey));
+    shown.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return dialog.getBrowser().getRoot() == f.inner; }));
+    EXPECT_FALSE (shown.answer.has_value());
+
+    dialog.getBrowser().setRoot (f.listed);
+    ASSERT_TRUE (shown.waitUntilListed (f.first));
+    list->grabKeyboardFocus();
+    shown.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (shown.waitForAnswer(), f.first.getFullPathName());
+}
+
+// The list holds every entry of its folder but hidden ones, folders first, then the
+// files the patterns take in natural order ("10" after "2"); it reads the folder again
+// when the browser does (after a new folder was made).
+TEST (FileDialog, ListHoldsTheFolderSortedOnce)
+{
+    ScopedPanelLook look;
+    velto::test::TempFolder temp;
+    const juce::File folder (juce::String (temp.getPath()));
+
+    for (const auto* name : {"image_10.bin", "image_2.bin", "Image_3.bin", ".hidden.bin", "notes.txt"})
+        makeFile (folder.getChildFile (name));
+
+    for (const auto* name : {"zeta", "Alpha", ".cache"})
+        folder.getChildFile (name).createDirectory();
+
+    ShownDialog shown ({FileDialog::Purpose::openFile, "Please select the firmware image file", folder, "*.bin", false});
+    ASSERT_TRUE (shown.waitUntilRead());
+    auto& list = dynamic_cast<FolderListBox&> (shown.dialog.getFileList());
+
+    const auto rows = [&list]
+    {
+        juce::StringArray names;
+        for (int row = 0; row < list.getModel()->getNumRows(); ++row)
+            names.add (list.getFile (row).getFileName());
+        return names.joinIntoString (",");
+    };
+
+    EXPECT_EQ (rows(), "Alpha,zeta,image_2.bin,Image_3.bin,image_10.bin");
+
+    folder.getChildFile ("beta").createDirectory();
+    shown.dialog.getBrowser().refresh();
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return rows() == "Alpha,beta,zeta,image_2.bin,Image_3.bin,image_10.bin"; }))
+        << rows();
 }
 
 //==============================================================================
@@ -294,12 +615,35 @@ TEST (SessionDocumentDialogs, SaveAsWritesTheChosenFileOrSaysWhichFileFailed)
 
         if (c.warning.isNotEmpty())
         {
-            EXPECT_EQ (shownBoxMessage(), c.warning);
+            // A long path is broken into lines.
+            EXPECT_EQ (shownBoxMessage().removeCharacters ("\n"), c.warning);
             velto::test::answerShownBox ("Close");
         }
 
         EXPECT_EQ (currentBox(), nullptr) << c.chosen.getFullPathName();
     }
+}
+
+// A file that cannot be written under a name of 300 characters: the box says which,
+// with the whole path broken into lines, and fits inside the main window (picture in
+// dialogs/save-error.png).
+TEST (SessionDocumentDialogs, TheSaveErrorBoxFitsTheWindow)
+{
+    velto::test::ShellWindow shell ({"default:slots=a-"});
+    auto& program = shell.program();
+    RecordedDialogs dialogs;
+    auto actions = SessionDocumentActions::createWithDialogs (program.getTaskQueue(), dialogs.chooser());
+    velto::test::TempFolder folder;
+    dialogs.answer = juce::File (juce::String (folder.getPath())).getChildFile (juce::String::repeatedString ("0123456789", 29) + ".qvmsession");
+
+    actions->saveAsInteractive (*program.getSession().getDocument(), [] (SessionDocumentActions::SaveResult) {});
+    ASSERT_EQ (shownBoxMessage().removeCharacters ("\n"), "Unable to save '" + dialogs.answer.getFullPathName() + "'");
+    velto::test::pumpMessages (200); // the box moves into the window
+
+    const auto window = shell.window->getScreenBounds(), box = currentBox()->getScreenBounds();
+    EXPECT_TRUE (window.contains (box)) << "window " << window.toString() << ", box " << box.toString();
+    velto::test::writeSnapshot (*shell.window, "dialogs/save-error.png");
+    EXPECT_TRUE (velto::test::answerShownBox ("Close"));
 }
 
 // Before the program ends or starts anew: a document with unsaved changes is offered
@@ -352,6 +696,9 @@ TEST (SessionDocumentDialogs, UnsavedChangesAreOfferedForSaving)
 // in the status bar.
 TEST (DialogPictures, EveryDialog)
 {
+    // The program's own, also where the machine has a desktop chooser (see the test main).
+    ASSERT_FALSE (FileChooserLauncher::usesDesktopChooser());
+
     velto::test::TempFolder home;
     velto::test::ScopedEnvironmentVariable homeVariable ("HOME", home.getPath());
     const juce::File homeFolder (juce::String (home.getPath()));

@@ -251,11 +251,21 @@ TEST (FirmwarePrompts, RevertIsReportedBeforeTheUpdateIsOffered)
 
 // A question answered after its unit was unplugged and plugged in again goes to that
 // unit, found again by the device instance path it had when asked, and not to the other
-// unit; with the unit still away, the answer ends with "No unit selected". The TDM
-// module's question, which the replug's rebuild asks once more, is declined once; after
-// the report nothing is asked again but the offer for an out-of-date unit still selected.
+// unit. With the unit still away the answer starts nothing: it says that the unit has
+// gone while another unit is selected (still there, or plugged in under another path),
+// and "No unit selected" when there is none. The TDM module's question, which the
+// replug's rebuild asks once more, is declined once; after the report nothing is asked
+// again but the offer for an out-of-date unit still selected.
 TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
 {
+    /** What happens after the unit asked about was unplugged. */
+    enum class Meanwhile
+    {
+        unitReturns,
+        anotherArrives,
+        nothing
+    };
+
     struct Case
     {
         const char* name;
@@ -263,7 +273,7 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
         bool autoUpdate;
         std::function<void (PromptFixture&)> ask; ///< none: the question comes by itself
         juce::String question;
-        bool unitReturns;
+        Meanwhile meanwhile;
         juce::StringArray answers;
         bool askedAgain; ///< the replug's rebuild asks once more before the report
         juce::String report;
@@ -279,39 +289,33 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
         EXPECT_EQ (emu.getUnit (2).profile.firmwareVersion, 0x4837u);
     };
 
+    const auto nothingWritten = [] (velto::emu::Emulator& emu)
+    {
+        for (const auto& r : emu.requestLog())
+            EXPECT_FALSE (r.isSet) << "unit " << r.unitId << " entity " << (int) r.entity;
+    };
+
+    const juce::String unitGone ("The unit this question was about is no longer connected.");
+    const auto checkVersions = [] (PromptFixture& f)
+    { f.firmware().checkFirmwareVersions(); };
+
     const Case cases[] = {
-        {"update", twoAnalogUnits, true, [] (PromptFixture& f)
-         { f.firmware().checkFirmwareVersions(); },
-         unitQuestion ("4838"),
-         true,
-         {"Update", "Continue"},
-         false,
-         "Firmware update complete.",
-         {},
-         downloadedToUnitOne},
+        {"update", twoAnalogUnits, true, checkVersions, unitQuestion ("4838"), Meanwhile::unitReturns, {"Update", "Continue"}, false, "Firmware update complete.", {}, downloadedToUnitOne},
         {"disconnect", twoAnalogUnits, false, [] (PromptFixture& f)
          { f.firmware().askToDisconnectOutputs (f.controller->getSelectedUnit(), getQVMInterfaceImage()); },
          disconnectQuestion,
-         true,
+         Meanwhile::unitReturns,
          {"Continue"},
          false,
          "Firmware update complete.",
          {},
          downloadedToUnitOne},
-        {"unit away", twoAnalogUnits, true, [] (PromptFixture& f)
-         { f.firmware().checkFirmwareVersions(); },
-         unitQuestion ("4838"),
-         false,
-         {"Update", "Continue"},
-         false,
-         "No unit selected",
-         unitQuestion ("4838"), // the other unit, selected now
-         [] (velto::emu::Emulator& emu)
-         {
-             EXPECT_EQ (emu.getUnit (1).profile.firmwareVersion, 0x4837u);
-             EXPECT_EQ (emu.getUnit (2).profile.firmwareVersion, 0x4837u);
-         }},
-        {"TDM module", {"tdm", "tdm"}, true, {}, tdmQuestion, true, {"Update"}, true, "TDM firmware update complete.", {}, [] (velto::emu::Emulator& emu)
+        // The unit selected now is offered its own update after the report.
+        {"unit away, the other selected", twoAnalogUnits, true, checkVersions, unitQuestion ("4838"), Meanwhile::nothing, {"Update", "Continue"}, false, unitGone, unitQuestion ("4838"), nothingWritten},
+        {"unit away, another plugged in", {"default:fw=4837:slots=a-"}, true, checkVersions, unitQuestion ("4838"), Meanwhile::anotherArrives, {"Update", "Continue"}, false, unitGone, unitQuestion ("4838"), nothingWritten},
+        {"unit away, none left", {"default:fw=4837:slots=a-"}, true, checkVersions, unitQuestion ("4838"), Meanwhile::nothing, {"Update", "Continue"}, false, "No unit selected", {}, nothingWritten},
+        {"TDM module, unit away", {"tdm", "tdm"}, true, {}, tdmQuestion, Meanwhile::nothing, {"Update"}, false, unitGone, tdmQuestion, nothingWritten},
+        {"TDM module", {"tdm", "tdm"}, true, {}, tdmQuestion, Meanwhile::unitReturns, {"Update"}, true, "TDM firmware update complete.", {}, [] (velto::emu::Emulator& emu)
          {
              // The module's flash is written through the unit's extension unit: every such
              // request since the replug went to unit 1.
@@ -329,8 +333,8 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
     {
         PromptFixture fixture (c.profiles, c.autoUpdate, [] (velto::emu::Emulator& emu)
                                {
-                                   for (uint32_t unit = 1; unit <= 2; ++unit)
-                                       emu.setModuleRegister (unit, 0, 0, 0x0227); });
+                                   for (const auto& unit : emu.listUnits())
+                                       emu.setModuleRegister (unit.instanceId, 0, 0, 0x0227); });
         auto& units = fixture.controller->getUnitList();
 
         if (c.ask)
@@ -338,16 +342,21 @@ TEST (FirmwarePrompts, AnswerAfterAReplugReachesTheUnitWithTheSamePath)
 
         ASSERT_EQ (waitForBox(), c.question) << c.name;
 
+        const auto listed = (int) c.profiles.size();
         fixture.emulator().unplug (1);
         ASSERT_TRUE (pumpUntil ([&]
-                                { return units.getNumUnits() == 1; }))
+                                { return units.getNumUnits() == listed - 1; }))
             << c.name;
 
-        if (c.unitReturns)
+        if (c.meanwhile != Meanwhile::nothing)
         {
-            fixture.emulator().replug (1);
+            if (c.meanwhile == Meanwhile::unitReturns)
+                fixture.emulator().replug (1);
+            else
+                fixture.emulator().plug (velto::emu::profile (c.profiles[0]));
+
             ASSERT_TRUE (pumpUntil ([&]
-                                    { return units.getNumUnits() == 2; }))
+                                    { return units.getNumUnits() == listed; }))
                 << c.name;
         }
 
